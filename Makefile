@@ -1,0 +1,73 @@
+# VelmoChat — the two set-up commands are `make run` and `make test`.
+SHELL := /bin/bash
+JOBS  ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+BUILD      := build
+BUILD_ASAN := build-asan
+BUILD_TSAN := build-tsan
+BUILD_FUZZ := build-fuzz
+BUILD_BENCH := build-bench
+
+CORE_DIRS := src/platform src/net src/protocol src/bot src/client
+FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
+
+.PHONY: all deps build test run test-fast test-asan test-tsan check-layering format format-check bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_GUI=ON -DVELMO_TESTS=ON
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Every test: layering and format checks, the whole suite, the core under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded core under ThreadSanitizer.
+test: deps check-layering format-check test-fast test-asan test-tsan
+	@echo "make test: all suites passed"
+
+test-fast: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_GUI=OFF -DVELMO_TESTS=ON -DVELMO_SANITIZE=address,undefined
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L core
+
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_GUI=OFF -DVELMO_TESTS=ON -DVELMO_SANITIZE=thread
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target platform_tests net_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(platform|net)$$'
+
+# The core builds without Qt; this keeps it that way.
+check-layering:
+	@if grep -rnE '#\s*include\s*[<"]Q' $(CORE_DIRS) tools 2>/dev/null; then \
+	  echo "error: a core folder includes a Qt header (above)"; exit 1; fi
+	@echo "layering: the core includes no Qt header"
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "format: clean"
+
+run: build
+	@scripts/run.sh $(BUILD)
+
+bench: deps
+	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=OFF -DVELMO_BENCH=ON
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	@for b in $(BUILD_BENCH)/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_GUI=OFF -DVELMO_TESTS=OFF -DVELMO_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_BENCH)
