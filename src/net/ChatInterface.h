@@ -81,6 +81,8 @@ class TChatInterface {
     void Message(const std::string &text);
     static void DeliverRead(const std::shared_ptr<tChatThread> &conn, const std::string &data);
     static void DeliverLost(const std::shared_ptr<tChatThread> &conn);
+    // Connect and reader threads still running in the process (for tests).
+    static int LiveWorkerThreads();
 
     static constexpr int TimeOutLimit = 20;
 

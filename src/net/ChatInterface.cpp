@@ -1,0 +1,493 @@
+#include "net/ChatInterface.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace velmo {
+
+namespace {
+
+constexpr size_t ReceiveBufferSize = 16384;
+constexpr int ReadinessWaitMs = 1000;
+constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
+constexpr int ConnectWaitSliceMs = 50; // Connect's wait for work between flag checks
+constexpr int SendTimeOutSeconds = 5;  // a peer that stops reading cannot freeze the window
+const char *const NoResponseText = "No response from server.";
+
+// Worker threads that are still running (both kinds); tests wait for it to drop.
+std::atomic<int> liveWorkers{0};
+
+// Copy before calling: a handler may reassign or clear the very event it runs in.
+void Raise(const tChatEvent &event) {
+    tChatEvent copy = event;
+    if (copy)
+        copy();
+}
+
+// "Digits and dots" addresses are converted, not looked up; an empty address
+// counts as numeric.
+bool IsNumericAddress(const std::string &address) {
+    for (char c : address)
+        if (!((c >= '0' && c <= '9') || c == '.'))
+            return false;
+    return true;
+}
+
+// Runs run(state) on a detached thread, counted in liveWorkers. run takes the
+// state by value, so the thread has let go of it when it counts itself out.
+// False when the system refuses a new thread.
+template <class S> bool StartWorker(void (*run)(std::shared_ptr<S>), std::shared_ptr<S> state) {
+    ++liveWorkers;
+    try {
+        std::thread([run, state = std::move(state)]() mutable {
+            run(std::move(state));
+            --liveWorkers;
+        }).detach();
+    } catch (const std::system_error &) {
+        --liveWorkers;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One connect attempt. The component and the connect thread share it; the
+// thread never sees the component. Whoever comes second in the hand-over of
+// the connected socket decides its fate: the window thread adopts it, or the
+// thread finds the attempt abandoned and closes it.
+struct TChatInterface::tConnectThread {
+    std::shared_ptr<Dispatcher> dispatcher;
+    std::string address;
+    uint16_t port = 0;
+    std::atomic<bool> succeeded{false};
+    std::atomic<bool> failed{false};
+
+    std::mutex mutex;
+    bool abandoned = false; // guarded by mutex
+    int fd = -1;            // guarded by mutex: the connected socket until adopted
+
+    bool Abandoned() {
+        std::lock_guard lock(mutex);
+        return abandoned;
+    }
+
+    // Window thread: ends the attempt and takes the connected socket, if any.
+    int Abandon() {
+        std::lock_guard lock(mutex);
+        abandoned = true;
+        return std::exchange(fd, -1);
+    }
+
+    void Fail() {
+        succeeded = false;
+        failed = true;
+        dispatcher->wake();
+    }
+
+    static void Run(std::shared_ptr<tConnectThread> self);
+};
+
+// One connection. The component and the reader share it; the descriptor is
+// closed when the last of them lets go, so neither ever uses a number that
+// the system may already have handed out again.
+struct TChatInterface::tChatThread {
+    tChatThread(int f, std::shared_ptr<Dispatcher> d) : fd(f), dispatcher(std::move(d)) {}
+    ~tChatThread() { ::close(fd); }
+    tChatThread(const tChatThread &) = delete;
+    tChatThread &operator=(const tChatThread &) = delete;
+
+    const int fd;
+    const std::shared_ptr<Dispatcher> dispatcher;
+    std::atomic<bool> closed{false}; // the component has let go; the reader stops
+    // Window thread only (the reader never reads it): the component while it
+    // holds this connection, cleared by Disconnect and by its destruction.
+    TChatInterface *owner = nullptr;
+    bool lostRaised = false; // window thread only
+
+    static void Run(std::shared_ptr<tChatThread> self);
+};
+
+void TChatInterface::tConnectThread::Run(std::shared_ptr<tConnectThread> self) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(self->port);
+
+    const std::string &address = self->address;
+    if (IsNumericAddress(address)) {
+        // inet_addr semantics: shorthand forms ("127.1") are accepted; what
+        // does not convert becomes INADDR_NONE, whose connect fails.
+        in_addr a{};
+        if (inet_aton(address.c_str(), &a) != 0)
+            sa.sin_addr = a;
+        else
+            sa.sin_addr.s_addr = INADDR_NONE;
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        addrinfo *found = nullptr;
+        // A name with a NUL byte in it would be looked up cut short.
+        const bool plain = address.find('\0') == std::string::npos;
+        if (!plain || getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0 ||
+            found == nullptr) {
+            self->Fail();
+            return;
+        }
+        bool copied = false;
+        for (addrinfo *ai = found; ai != nullptr && !copied; ai = ai->ai_next) {
+            if (ai->ai_family == AF_INET && ai->ai_addr != nullptr &&
+                ai->ai_addrlen >= sizeof(sockaddr_in)) {
+                sa.sin_addr = reinterpret_cast<const sockaddr_in *>(ai->ai_addr)->sin_addr;
+                copied = true;
+            }
+        }
+        freeaddrinfo(found);
+        if (!copied) {
+            self->Fail();
+            return;
+        }
+    }
+
+    // From here a failure only ends this thread: Connect keeps waiting until
+    // the time-out or a cancel ends the attempt.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0)
+        return;
+
+    // Connect without blocking, so that an abandoned attempt lets go of its
+    // thread and socket within a moment instead of after the system's own
+    // time-out.
+    const int flags = fcntl(fd, F_GETFL);
+    bool ok = false;
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0) {
+            ok = true;
+        } else if (errno == EINPROGRESS) {
+            while (!self->Abandoned()) {
+                pollfd p{fd, POLLOUT, 0};
+                const int r = ::poll(&p, 1, ConnectPollMs);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0)
+                    break;
+                if (r == 0)
+                    continue;
+                int err = 0;
+                socklen_t len = sizeof err;
+                ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+                break;
+            }
+        }
+        ok = ok && fcntl(fd, F_SETFL, flags) == 0;
+    }
+    if (ok) {
+        timeval tv{};
+        tv.tv_sec = SendTimeOutSeconds;
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+    if (!ok) {
+        ::close(fd);
+        return;
+    }
+
+    {
+        std::lock_guard lock(self->mutex);
+        if (self->abandoned) {
+            ::close(fd);
+            return;
+        }
+        self->fd = fd;
+    }
+    self->succeeded = true;
+    self->dispatcher->wake();
+}
+
+void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
+    std::string buffer;
+    for (;;) {
+        if (self->closed)
+            return;
+        pollfd p{self->fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, ReadinessWaitMs);
+        if (r == 0 || (r < 0 && errno == EINTR))
+            continue;
+        if (self->closed)
+            return;
+        ssize_t n = -1;
+        if (r > 0) {
+            buffer.resize(ReceiveBufferSize);
+            n = ::recv(self->fd, buffer.data(), buffer.size(), 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+        }
+        if (n <= 0) {
+            // The server closed the connection, or the socket failed: stop
+            // reading (a dead socket would be readable forever) and tell the
+            // window thread after everything delivered so far.
+            self->dispatcher->post([self] { DeliverLost(self); });
+            return;
+        }
+        buffer.resize(static_cast<size_t>(n));
+        // The whole read goes over in one hand-over; the window thread cuts it
+        // and delivers the pieces in order.
+        const bool delivered = self->dispatcher->invokeAndWait(
+            [self, data = std::move(buffer)] { DeliverRead(self, data); });
+        if (!delivered)
+            return; // the loop has gone
+        buffer = std::string();
+    }
+}
+
+TChatInterface::TChatInterface(EventLoop &loop)
+    : loop_(loop), life_(std::make_shared<char>(0)), timer_(loop.createTimer(
+                                                         500, [this] { TimerTick(); }, true)) {
+    // Sockets need no start-up here, so there is no start-up failure or
+    // version mismatch to report.
+}
+
+TChatInterface::~TChatInterface() {
+    life_.reset();
+    timer_.reset();
+    if (connectThread_) {
+        const int fd = connectThread_->Abandon();
+        if (fd >= 0)
+            ::close(fd);
+        connectThread_.reset();
+    }
+    // Never waits: the reader is woken and lets go of the socket by itself.
+    CloseConnection();
+}
+
+void TChatInterface::SetLoginScript(const std::vector<std::string> &lines) {
+    loginScript_ = lines;
+}
+
+std::vector<std::string> &TChatInterface::LoginScript() {
+    return loginScript_;
+}
+
+int TChatInterface::LiveWorkerThreads() {
+    return liveWorkers.load();
+}
+
+bool TChatInterface::Connected() const {
+    return connected_;
+}
+bool TChatInterface::LoggedIn() const {
+    return loggedIn_;
+}
+bool TChatInterface::Connecting() const {
+    return connecting_;
+}
+
+bool TChatInterface::Connect() {
+    if (connecting_)
+        return false;
+
+    auto attempt = std::make_shared<tConnectThread>();
+    attempt->dispatcher = loop_.dispatcher();
+    attempt->address = Address;
+    attempt->port = Port;
+    connectThread_ = attempt;
+    connecting_ = true;
+    tickCount_ = 0;
+    if (!StartWorker(&tConnectThread::Run, attempt))
+        attempt->failed = true;
+
+    // The timer and a cancel button run inside this loop.
+    const std::weak_ptr<char> life = life_;
+    while (!attempt->succeeded && !attempt->failed) {
+        loop_.processPending(ConnectWaitSliceMs);
+        if (life.expired()) {
+            // Destroyed by something that ran in the loop: touch nothing.
+            const int fd = attempt->Abandon();
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+    }
+
+    // The connect thread is let go without waiting for it; if it connects
+    // after this point it closes its own socket.
+    const int fd = attempt->Abandon();
+    if (connectThread_ == attempt)
+        connectThread_.reset();
+    connecting_ = false;
+    // The count must not carry a late tick's time-out into an attempt that
+    // has already ended.
+    tickCount_ = 0;
+
+    if (attempt->failed || !attempt->succeeded || fd < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    StartReader(fd);
+    if (!chatThread_)
+        return false;
+    connected_ = true;
+    Raise(OnConnect);
+    return true;
+}
+
+void TChatInterface::StartReader(int fd) {
+    // A new connection replaces one we still hold; there is one reader, and it
+    // reads the newest socket.
+    CloseConnection();
+    auto conn = std::make_shared<tChatThread>(fd, loop_.dispatcher());
+    conn->owner = this;
+    if (!StartWorker(&tChatThread::Run, conn)) {
+        conn->owner = nullptr;
+        return; // conn closes the socket
+    }
+    chatThread_ = std::move(conn);
+}
+
+void TChatInterface::CloseConnection() {
+    if (!chatThread_)
+        return;
+    auto conn = std::move(chatThread_);
+    conn->owner = nullptr;
+    conn->closed = true;
+    // Wakes a reader in poll or recv; the descriptor itself stays open until
+    // the reader has let go of it too.
+    ::shutdown(conn->fd, SHUT_RDWR);
+}
+
+void TChatInterface::CancelConnect() {
+    if (connecting_ && connectThread_)
+        connectThread_->failed = true;
+}
+
+void TChatInterface::Disconnect() {
+    loggedIn_ = false;
+    connected_ = false;
+    if (!chatThread_)
+        return;
+    CloseConnection();
+    Raise(OnDisconnect);
+}
+
+bool TChatInterface::Send(const std::string &text) {
+    if (!Connected())
+        return false;
+    if (!chatThread_) {
+        Raise(OnSendError);
+        return false;
+    }
+    const int fd = chatThread_->fd;
+    const char *p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        // MSG_NOSIGNAL: a peer that has gone must not end the process.
+        const ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            left -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        Raise(OnSendError);
+        return false;
+    }
+    return true;
+}
+
+bool TChatInterface::Login() {
+    if (!Connected())
+        return false;
+    // A copy: an OnSendError handler may edit the script.
+    const std::vector<std::string> script = loginScript_;
+    for (const std::string &line : script)
+        if (!Send(line + '\r'))
+            return false;
+    loggedIn_ = true;
+    Raise(OnLogin);
+    return true;
+}
+
+void TChatInterface::TimerTick() {
+    // The count is tested before it is counted up, so an attempt that neither
+    // succeeds nor fails ends on the 22nd tick after it started.
+    if (tickCount_ > TimeOutLimit) {
+        tickCount_ = 0;
+        connecting_ = false;
+        if (connectThread_)
+            connectThread_->failed = true;
+        Message(NoResponseText);
+    } else if (connecting_) {
+        ++tickCount_;
+    }
+}
+
+void TChatInterface::Message(const std::string &text) {
+    auto show = ShowMessage;
+    if (show)
+        show(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn,
+                                 const std::string &data) {
+    TChatInterface *const self = conn->owner;
+    if (self == nullptr)
+        return;
+    // Delivers data[b, e); false once the component has let go of this
+    // connection (a handler called Disconnect, reconnected or destroyed it).
+    auto deliver = [&](size_t b, size_t e) {
+        std::string piece = data.substr(b, e - b);
+        // A piece holds at most one terminator, as its last byte.
+        if (self->NoLineFeed && !piece.empty() && piece.back() == '\n')
+            piece.pop_back();
+        if (self->NoReturn && !piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        if (!piece.empty()) {
+            tDataReceived handler = self->OnDataReceived;
+            if (handler)
+                handler(piece);
+        }
+        return conn->owner == self;
+    };
+    // The server ends lines with CR LF; every CR and every LF ends a piece and
+    // stays in it, and the text after the last terminator is a piece of its own.
+    size_t start = 0;
+    const size_t n = data.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (data[i] == '\r' || data[i] == '\n') {
+            if (!deliver(start, i + 1))
+                return;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        deliver(start, n);
+}
+
+void TChatInterface::DeliverLost(const std::shared_ptr<tChatThread> &conn) {
+    TChatInterface *const self = conn->owner;
+    if (self == nullptr || conn->lostRaised)
+        return;
+    conn->lostRaised = true;
+    Raise(self->OnConnectionLost);
+}
+
+} // namespace velmo
