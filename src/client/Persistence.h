@@ -82,9 +82,11 @@ class Persistence {
     // The configuration in memory differs from the current chat file (or there
     // is none). Every editor of the configuration sets it.
     bool SettingsChanged = false;
+    // LastFile names a chat file (is neither "ERROR" nor empty).
+    bool HasChatFile() const;
 
     // The main window's first show: applies the layout, loads the text file
-    // (not played) and the last chat file.
+    // (not played) and the last chat file. Runs once; later calls do nothing.
     void LoadWindowSettings();
     // The last step of closing. Shows "Unable to write to " + path and returns
     // false when the file cannot be written.
@@ -110,6 +112,8 @@ class Persistence {
     PersistenceHost &host_;
     TextFilePlayer &player_;
     std::string settingsFile_;
+    bool settingsLoaded_ = false; // LoadWindowSettings ran
+    bool closed_ = false;         // CloseMainWindow completed
 };
 
 } // namespace velmo

@@ -125,7 +125,8 @@ class TextFilePlayer {
 
     TextFilePlayerHost &host_;
     std::unique_ptr<Timer> timer1_;
-    bool inTick_ = false;
+    bool inTick_ = false;   // a tick is running
+    bool shutDown_ = false; // Shutdown() ran: Timer1 stays off
 };
 
 } // namespace velmo

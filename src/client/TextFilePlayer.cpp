@@ -1,0 +1,289 @@
+#include "client/TextFilePlayer.h"
+
+#include "bot/ChatDefs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace velmo {
+
+namespace {
+
+// Cuts text to at most max bytes. A UTF-8 character that the cut would split
+// is left out whole, so the view never gets half a character; bytes that are
+// not UTF-8 (Windows-1252 text) are cut exactly at max.
+std::string CutLine(std::string text, size_t max) {
+    if (text.size() <= max)
+        return text;
+    size_t cut = max;
+    // Walk back over at most three continuation bytes to the lead byte of the
+    // character that straddles the cut.
+    size_t lead = cut;
+    while (lead > 0 && cut - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < cut) {
+        const auto b = static_cast<unsigned char>(text[lead]);
+        const size_t len = b >= 0xF0 && b < 0xF5   ? 4
+                           : b >= 0xE0 && b < 0xF0 ? 3
+                           : b >= 0xC2 && b < 0xE0 ? 2
+                                                   : 0;
+        bool whole = len > cut - lead && lead + len <= text.size();
+        for (size_t k = 1; whole && k < len; ++k)
+            whole = (static_cast<unsigned char>(text[lead + k]) & 0xC0) == 0x80;
+        if (whole)
+            cut = lead;
+    }
+    text.resize(cut);
+    return text;
+}
+
+// ASCII lower-case comparison of text's first prefix.size() bytes.
+bool StartsWithNoCase(const std::string &text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A decimal integer: optional blanks, an optional sign, digits, optional
+// blanks. Anything else, or a value out of the int32 range, is no number.
+std::optional<int64_t> ParseDecimal(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    const size_t firstDigit = i;
+    int64_t value = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        value = value * 10 + (s[i] - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return std::nullopt;
+        ++i;
+    }
+    if (i == firstDigit)
+        return std::nullopt;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    if (i != s.size())
+        return std::nullopt;
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+// The lines of a text file: CR LF, a lone CR and a lone LF each end a line; a
+// last line without an ending still counts; an empty file has no lines.
+std::vector<std::string> SplitLines(const std::string &bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(bytes, start, i - start);
+            i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < bytes.size())
+        lines.emplace_back(bytes, start, bytes.size() - start);
+    return lines;
+}
+
+} // namespace
+
+TextFilePlayer::TextFilePlayer(EventLoop &loop, TextFilePlayerHost &host) : host_(host) {
+    timer1_ = loop.createTimer(
+        kTickMs, [this] { Timer1Timer(); }, true);
+}
+
+TextFilePlayer::~TextFilePlayer() = default;
+
+bool TextFilePlayer::ReadLines(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string bytes;
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(buf, 1, sizeof buf, f);
+        bytes.append(buf, n);
+        if (n < sizeof buf) {
+            ok = !std::ferror(f); // a directory, an I/O error
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!ok)
+        return false;
+    BatchLines = SplitLines(bytes);
+    return true;
+}
+
+bool TextFilePlayer::LoadTextFileQuietly(const std::string &path) {
+    BatchFile = path;
+    BatchLines.clear();
+    BatchIndex = 0;
+    if (path.empty() || !ReadLines(path)) {
+        BatchFile.clear();
+        BatchLines.clear();
+        BatchIndex = 0;
+        return false;
+    }
+    return true;
+}
+
+bool TextFilePlayer::LoadTextFile(const std::string &path) {
+    if (LoadTextFileQuietly(path))
+        return true;
+    // The state is settled before the message box, which may run the loop.
+    host_.ShowMessage("Could not open text file");
+    return false;
+}
+
+void TextFilePlayer::StartPlaying() {
+    BatchPlaying = true;
+}
+
+void TextFilePlayer::StopPlaying() {
+    BatchPlaying = false;
+}
+
+void TextFilePlayer::ResetToBeginning() {
+    BatchIndex = 0;
+}
+
+bool TextFilePlayer::ExecuteDown() {
+    if (BatchFile.empty()) {
+        StopPlaying();
+        ResetToBeginning();
+        return false;
+    }
+    StartPlaying();
+    host_.WriteLine("Executing text file: " + BatchFile, "", "",
+                    host_.BotData().ChatSettings.InfoColor(), 0, 0);
+    return true;
+}
+
+void TextFilePlayer::ExecuteUp() {
+    StopPlaying();
+    host_.WriteLine("Text file: " + BatchFile + " stopped.", "", "",
+                    host_.BotData().ChatSettings.InfoColor(), 0, 0);
+}
+
+void TextFilePlayer::Shutdown() {
+    StopPlaying();
+    BatchLines.clear();
+    BatchIndex = 0;
+    timer1_->setEnabled(false);
+    shutDown_ = true;
+}
+
+void TextFilePlayer::Timer1Timer() {
+    // A message box or a nested loop inside a host call must not start a
+    // second tick in the middle of this one.
+    if (inTick_ || shutDown_ || !host_.Connected())
+        return;
+    inTick_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{inTick_};
+    ++TickCount;
+    TBotData &data = host_.BotData();
+    if (data.ChatSettings.DoTimer() && data.ChatSettings.DoResponse()) {
+        timer1_->setEnabled(false);
+        SayTimedPhrases(data);
+        if (!shutDown_)
+            timer1_->setEnabled(true);
+    }
+    if (BatchPlaying && TickCount >= data.ChatSettings.TextFileDelay())
+        PlayNextLine(data);
+}
+
+// Timed phrase i is said when its count reaches its interval. Damaged lists
+// (an entry that is not a number, lists of different lengths) never stop the
+// tick and are never read past their end:
+// - TimerCountList is kept as long as TimerIntervalList (new entries "0"), so
+//   a phrase added without a count still gets one;
+// - an interval that is not a number, or a missing interval or phrase, skips
+//   the entry (its count is left alone) and the next entry is looked at;
+// - a count that is not a number counts again from 0.
+void TextFilePlayer::SayTimedPhrases(TBotData &data) {
+    auto &counts = data.TimerCountList;
+    if (counts.size() < data.TimerIntervalList.size())
+        counts.resize(data.TimerIntervalList.size(), "0");
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (i >= data.TimerIntervalList.size() || i >= data.TimerPhraseList.size())
+            continue;
+        const auto interval = ParseDecimal(data.TimerIntervalList[i]);
+        if (!interval)
+            continue;
+        const int64_t count = ParseDecimal(counts[i]).value_or(0) + 1;
+        if (*interval > count) {
+            counts[i] = std::to_string(count);
+            continue;
+        }
+        std::string phrase = CutLine(data.TimerPhraseList[i], kMaxLine);
+        if (phrase.empty())
+            phrase = " ";
+        if (phrase[0] != '/')
+            phrase = CutLine(host_.ExpandCodes(phrase, host_.SelectedUserName()), kMaxLine);
+        host_.SendText(phrase + "\r");
+        if (phrase.empty() || phrase[0] != '/')
+            host_.WriteLine("<" + host_.BotName() + "> ", phrase, "",
+                            data.ChatSettings.YourNameColor(), data.ChatSettings.TextColor(), 0);
+        // The host calls above may have changed the lists (they never should,
+        // but an index past the end must not be written).
+        if (i < counts.size())
+            counts[i] = "0";
+    }
+}
+
+void TextFilePlayer::PlayNextLine(TBotData &data) {
+    TickCount = 0;
+    if (BatchIndex < 0 || static_cast<size_t>(BatchIndex) >= BatchLines.size()) {
+        StopPlaying();
+        BatchIndex = 0;
+        host_.WriteLine("Text file: " + BatchFile + " done.", "", "", data.ChatSettings.InfoColor(),
+                        0, 0);
+        return;
+    }
+    std::string line = CutLine(BatchLines[static_cast<size_t>(BatchIndex)], kMaxLine);
+    if (StartsWithNoCase(line, "/repeat")) {
+        BatchIndex = 0;
+        return;
+    }
+    if (!BatchUser.empty())
+        line = CutLine("/w " + BatchUser + " " + line, kMaxLine);
+    ++BatchIndex; // before the host calls, which may reload or reset the file
+    if (StartsWithNoCase(line, "/char ")) {
+        const int64_t n = ParseDecimal(std::string_view(line).substr(6)).value_or(0);
+        host_.SendText(std::string(1, static_cast<char>(((n % 256) + 256) % 256)));
+        return;
+    }
+    host_.SendText(line + "\r");
+    if (line.empty())
+        line = " ";
+    if (line[0] != '/')
+        host_.WriteLine("<" + host_.BotName() + "> ", line, "", data.ChatSettings.YourNameColor(),
+                        data.ChatSettings.TextColor(), 0);
+}
+
+} // namespace velmo
