@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,12 +79,14 @@ class TBotEngine {
 
   private:
     uint32_t Random(uint32_t n);
+    void RunOwnerCommand(const std::string &text, std::string &command, std::string &reply);
     bool IsFilePlayingResponse(const std::string &response) const;
     void PlayFileResponse(const std::string &response, const std::string &user);
     void AnswerPhrases(const std::vector<std::string> &phrases,
                        const std::array<std::vector<std::string>, 3> &responses,
                        const std::string &user, const std::string &text);
-    std::string PickUserName(const std::string &exclude, const std::string *lastName);
+    std::optional<std::string> PickUserName(const std::string &exclude,
+                                            const std::string *lastName);
 
     TBotData &data_;
     BotHost &host_;
