@@ -184,9 +184,14 @@ class ChatView {
     // StatusBar1: panel 0 connection state, panel 1 the current chat file.
     virtual void SetStatusText(int panel, const std::string &text) = 0;
     virtual void SetShowHints(bool show) = 0;
+    // The launch window's tool strip: shown (btnTools) or minimised (btnMinimize).
+    virtual void ShowToolBar(bool) {}
     virtual void ApplyColors(const TWindowColors &colors) = 0;
     virtual TWindowLayout Layout() const = 0;
     virtual void SetLayout(const TWindowLayout &layout) = 0;
+    // The font of btnConnect, which a reset configuration gives both screens.
+    // A view without one leaves font as it is (the program's fallback font).
+    virtual void GetButtonFont(TChatFont &) const {}
 
     // --- user lists ----------------------------------------------------------------
     virtual void SetChannelText(const std::string &text) = 0; // edChannel

@@ -1,0 +1,56 @@
+// Case handling for protocol text. Text is bytes: only the ASCII letters
+// change case, every other byte is left alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmo::ascii {
+
+inline char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+inline char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+inline std::string UpperCase(std::string_view s) {
+    std::string r(s);
+    for (char &c : r)
+        c = Upper(c);
+    return r;
+}
+inline std::string LowerCase(std::string_view s) {
+    std::string r(s);
+    for (char &c : r)
+        c = Lower(c);
+    return r;
+}
+
+// Equal without regard to case.
+inline bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+// s begins with prefix, without regard to case.
+inline bool StartsWithText(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+// Position of the first entry of list equal to s without regard to case, or -1.
+template <class List> int IndexOfText(const List &list, std::string_view s) {
+    int i = 0;
+    for (const auto &item : list) {
+        if (SameText(item, s))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+} // namespace velmo::ascii
