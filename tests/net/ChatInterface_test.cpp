@@ -1,0 +1,804 @@
+// TChatInterface over real loopback TCP. The test plays the server with a
+// listening socket of its own on 127.0.0.1; time-outs run on a manual clock.
+#include "net/ChatInterface.h"
+#include "platform/StandaloneLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+// Reaches the component's private bits that a test needs to see.
+struct TChatInterfaceTestPeer {
+    // The connection block shared with the reader: use_count 1 means only the
+    // component holds it (the reader has ended); expired means the socket is closed.
+    static std::weak_ptr<void> Connection(const TChatInterface &c) { return c.chatThread_; }
+    static int LiveWorkers() { return TChatInterface::LiveWorkerThreads(); }
+};
+
+} // namespace velmo
+
+using namespace velmo;
+using Clock = std::chrono::steady_clock;
+using Peer = TChatInterfaceTestPeer;
+
+namespace {
+
+// Bounded real-time wait for something a worker thread or the peer does.
+bool WaitFor(const std::function<bool()> &pred, int ms = 5000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The server side of one connection.
+class Remote {
+  public:
+    explicit Remote(int fd = -1) : fd_(fd) {}
+    Remote(Remote &&o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Remote &operator=(Remote &&o) noexcept {
+        Close();
+        fd_ = std::exchange(o.fd_, -1);
+        return *this;
+    }
+    ~Remote() { Close(); }
+    bool valid() const { return fd_ >= 0; }
+
+    void Write(const std::string &bytes) {
+        size_t off = 0;
+        while (off < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+            ASSERT_GT(n, 0) << "server write failed";
+            off += static_cast<size_t>(n);
+        }
+    }
+
+    // Reads until n bytes have come, the client closed, or the time is up.
+    std::string Read(size_t n, int ms = 5000) {
+        std::string got;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (got.size() < n && Clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t r = ::recv(fd_, buf, std::min(sizeof buf, n - got.size()), 0);
+            if (r <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(r));
+        }
+        return got;
+    }
+
+    // True when nothing has arrived (without waiting).
+    bool NothingPending() {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
+
+    // True when the client has closed its end (all data before it is discarded).
+    bool SeesEof(int ms = 5000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
+            if (r == 0)
+                return true;
+            if (r < 0)
+                return errno == ECONNRESET;
+        }
+        return false;
+    }
+
+    // Closes with a reset, so the client's next send fails for sure.
+    void Reset() {
+        linger l{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        Close();
+    }
+
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+// A socket on 127.0.0.1 with a free port. Listening, it is the server; not
+// listening, connects to its port are refused.
+class Listener {
+  public:
+    explicit Listener(bool listening = true) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        if (listening) {
+            EXPECT_EQ(::listen(fd_, 8), 0);
+        }
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(fd_); }
+    uint16_t port() const { return port_; }
+
+    Remote Accept(int ms = 5000) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return Remote();
+        return Remote(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+    }
+
+    bool NoPendingConnection() {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
+
+  private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+class ChatInterfaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The default action, so a send to a gone peer without MSG_NOSIGNAL
+        // would end this process.
+        std::signal(SIGPIPE, SIG_DFL);
+        chat = std::make_unique<TChatInterface>(loop);
+        chat->OnConnect = [this] { log.push_back("connect"); };
+        chat->OnDisconnect = [this] { log.push_back("disconnect"); };
+        chat->OnSendError = [this] { log.push_back("senderror"); };
+        chat->OnLogin = [this] { log.push_back("login"); };
+        chat->OnConnectionLost = [this] { log.push_back("lost"); };
+        chat->OnDataReceived = [this](const std::string &s) { log.push_back("data:" + s); };
+        chat->ShowMessage = [this](const std::string &s) {
+            messages.push_back(s);
+            messageTimes.push_back(loop.nowMs());
+        };
+    }
+
+    void TearDown() override {
+        loop.dispatcher()->setNotifier(nullptr);
+        chat.reset();
+        // No worker may outlive its use: every reader and connect thread ends
+        // (a reader still waiting on a hand-over needs the loop to run).
+        EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }))
+            << Peer::LiveWorkers() << " worker thread(s) still running";
+    }
+
+    // Runs the window thread until pred holds or the real time is up.
+    bool Pump(const std::function<bool()> &pred, int ms = 5000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (!pred()) {
+            if (Clock::now() > deadline)
+                return false;
+            loop.processPending(5);
+        }
+        return true;
+    }
+
+    // Connect with a watchdog: a hang cancels the attempt after 10 s of real time.
+    bool ConnectTo(const std::string &address, uint16_t port) {
+        chat->Address = address;
+        chat->Port = port;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        loop.onIdle = [this, deadline] {
+            if (Clock::now() > deadline)
+                chat->CancelConnect();
+        };
+        const bool ok = chat->Connect();
+        loop.onIdle = nullptr;
+        return ok;
+    }
+
+    // Connects to a fresh server and accepts the connection.
+    Remote Open(Listener &server) {
+        EXPECT_TRUE(ConnectTo("127.0.0.1", server.port()));
+        Remote r = server.Accept();
+        EXPECT_TRUE(r.valid());
+        log.clear();
+        return r;
+    }
+
+    // Connect while the clock runs 500 ms per pass of the wait loop (one tick
+    // of the free-running timer each), until the attempt ends.
+    bool ConnectWithTicks(const std::string &address, uint16_t port) {
+        chat->Address = address;
+        chat->Port = port;
+        loop.onIdle = [this] {
+            loop.advance(500);
+            loop.post([] {}); // no real wait between passes
+        };
+        const bool ok = chat->Connect();
+        loop.onIdle = nullptr;
+        return ok;
+    }
+
+    std::vector<std::string> Data() const {
+        std::vector<std::string> out;
+        for (const auto &e : log)
+            if (e.rfind("data:", 0) == 0)
+                out.push_back(e.substr(5));
+        return out;
+    }
+
+    StandaloneLoop loop{StandaloneLoop::ClockKind::Manual};
+    std::unique_ptr<TChatInterface> chat;
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+    std::vector<int64_t> messageTimes;
+    std::atomic<int> posts{0}; // work handed to the window thread, once CountPosts() ran
+
+    void CountPosts() {
+        posts = 0;
+        loop.dispatcher()->setNotifier([this] { ++posts; });
+    }
+};
+
+std::string Visible(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20)
+            out += "\\x" + std::to_string(c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string Visible(const std::vector<std::string> &v) {
+    std::string out = "[";
+    for (size_t i = 0; i < v.size(); ++i)
+        out += (i ? ", \"" : "\"") + Visible(v[i]) + "\"";
+    return out + "]";
+}
+
+} // namespace
+
+// --- connecting ---------------------------------------------------------------
+
+TEST_F(ChatInterfaceTest, ConnectRaisesOnConnectAndSendsNothing) {
+    Listener server;
+    ASSERT_TRUE(ConnectTo("127.0.0.1", server.port()));
+    EXPECT_EQ(log, std::vector<std::string>{"connect"});
+    EXPECT_TRUE(chat->Connected());
+    EXPECT_FALSE(chat->Connecting());
+    EXPECT_FALSE(chat->LoggedIn());
+    Remote r = server.Accept();
+    ASSERT_TRUE(r.valid());
+    loop.drain();
+    EXPECT_TRUE(r.NothingPending()) << "connecting must not send anything";
+}
+
+// Digits and dots are converted like inet_addr (shorthands included); anything
+// else is looked up by name. A numeric address that does not convert is tried
+// anyway and runs into the time-out; an unknown name fails at once.
+TEST_F(ChatInterfaceTest, AddressClassification) {
+    enum Outcome { Connects, TimesOut, FailsAtOnce };
+    struct Case {
+        const char *address;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", Connects},  {"127.1", Connects},
+        {"0177.0.0.1", Connects}, {"2130706433", Connects},
+        {"localhost", Connects},  {"", TimesOut},
+        {"1..2", TimesOut},       {"127.0.0.1.", TimesOut},
+        {"999.1.1.1", TimesOut},  {"no-such-host.invalid", FailsAtOnce},
+    };
+    Listener server;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("address \"") + c.address + "\"");
+        chat = std::make_unique<TChatInterface>(loop);
+        messages.clear();
+        chat->ShowMessage = [this](const std::string &s) { messages.push_back(s); };
+        const int64_t start = loop.nowMs();
+        bool ok = false;
+        if (c.want == TimesOut) {
+            ok = ConnectWithTicks(c.address, server.port());
+            EXPECT_EQ(messages, std::vector<std::string>{"No response from server."});
+            EXPECT_EQ(loop.nowMs() - start, 22 * 500);
+        } else {
+            // The clock stands still: only the connect thread can end the attempt.
+            ok = ConnectTo(c.address, server.port());
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(loop.nowMs(), start);
+        }
+        EXPECT_EQ(ok, c.want == Connects);
+        EXPECT_EQ(chat->Connected(), c.want == Connects);
+        EXPECT_FALSE(chat->Connecting());
+        if (c.want == Connects) {
+            EXPECT_TRUE(server.Accept().valid());
+        }
+    }
+}
+
+TEST_F(ChatInterfaceTest, RefusedConnectionTimesOutOnThe22ndTick) {
+    Listener refusing(false);
+    ASSERT_FALSE(ConnectWithTicks("127.0.0.1", refusing.port()));
+    // The timer was created with the component at 0; ticks at 500, 1000, ...
+    EXPECT_EQ(messages, std::vector<std::string>{"No response from server."});
+    EXPECT_EQ(messageTimes, std::vector<int64_t>{22 * 500});
+    EXPECT_FALSE(chat->Connecting());
+    EXPECT_FALSE(chat->Connected());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    // The counter starts again: no late second message.
+    loop.advance(30000);
+    EXPECT_EQ(messages.size(), 1u);
+    // Disconnect after a failed attempt has no socket to close.
+    chat->Disconnect();
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, TimerRunsFreelyAndIdleTicksDoNotCount) {
+    Listener refusing(false);
+    loop.advance(3250); // six ticks while idle
+    ASSERT_FALSE(ConnectWithTicks("127.0.0.1", refusing.port()));
+    // The first tick of the attempt falls 250 ms after its start; the 22nd at
+    // 3500 + 21 * 500, that is 10.75 s after the start.
+    EXPECT_EQ(messageTimes, std::vector<int64_t>{14000});
+}
+
+TEST_F(ChatInterfaceTest, NoResponseGoesToStderrWhenShowMessageIsUnassigned) {
+    Listener refusing(false);
+    chat->ShowMessage = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ConnectWithTicks("127.0.0.1", refusing.port()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No response from server.\n");
+}
+
+TEST_F(ChatInterfaceTest, SuccessJustBeforeTheTimeOutShowsNoMessage) {
+    // 21 ticks pass before the wait loop first looks at the flags; the attempt
+    // then succeeds. The next tick must not report a time-out for it.
+    Listener server;
+    chat->Address = "127.0.0.1";
+    chat->Port = server.port();
+    bool first = true;
+    loop.onIdle = [&] {
+        if (first)
+            loop.advance(21 * 500);
+        first = false;
+    };
+    ASSERT_TRUE(chat->Connect());
+    loop.onIdle = nullptr;
+    loop.advance(5000);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(chat->Connected());
+}
+
+TEST_F(ChatInterfaceTest, CancelDuringTheAttempt) {
+    Listener refusing(false);
+    chat->Address = "127.0.0.1";
+    chat->Port = refusing.port();
+    int passes = 0;
+    bool connectingSeen = false;
+    loop.onIdle = [&] {
+        loop.advance(500);
+        connectingSeen = chat->Connecting();
+        if (++passes == 5)
+            chat->CancelConnect();
+    };
+    EXPECT_FALSE(chat->Connect());
+    loop.onIdle = nullptr;
+    EXPECT_TRUE(connectingSeen);
+    EXPECT_FALSE(chat->Connecting());
+    EXPECT_FALSE(chat->Connected());
+    loop.advance(30000);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    chat->CancelConnect(); // outside an attempt: nothing happens
+    EXPECT_FALSE(chat->Connecting());
+}
+
+TEST_F(ChatInterfaceTest, ConnectWhileConnectingReturnsFalse) {
+    Listener refusing(false);
+    chat->Address = "127.0.0.1";
+    chat->Port = refusing.port();
+    std::vector<bool> nested;
+    loop.onIdle = [&] {
+        if (nested.empty())
+            nested.push_back(chat->Connect());
+        chat->CancelConnect();
+    };
+    EXPECT_FALSE(chat->Connect());
+    loop.onIdle = nullptr;
+    EXPECT_EQ(nested, std::vector<bool>{false});
+    EXPECT_FALSE(chat->Connecting());
+}
+
+// A connect thread that gets through after its attempt was given up closes its
+// socket: the server sees the connection come and go.
+TEST_F(ChatInterfaceTest, AbandonedAttemptLeavesNoSocketOpen) {
+    Listener server;
+    chat->Address = "127.0.0.1";
+    chat->Port = server.port();
+    loop.onIdle = [&] { chat->CancelConnect(); };
+    EXPECT_FALSE(chat->Connect());
+    loop.onIdle = nullptr;
+    ASSERT_TRUE(WaitFor([] { return Peer::LiveWorkers() == 0; }));
+    Remote r = server.Accept(1000);
+    if (r.valid()) { // the thread had connected before it noticed
+        EXPECT_TRUE(r.SeesEof());
+    }
+    EXPECT_FALSE(chat->Connected());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, UnknownHostFailsAtOnceWithoutMessage) {
+    EXPECT_FALSE(ConnectTo("no-such-host.invalid", 6112));
+    EXPECT_EQ(loop.nowMs(), 0); // no tick was needed to end it
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    EXPECT_FALSE(chat->Connecting());
+}
+
+TEST_F(ChatInterfaceTest, SecondConnectReplacesTheFirstConnection) {
+    Listener server;
+    Remote first = Open(server);
+    Remote second = Open(server);
+    EXPECT_TRUE(first.SeesEof()) << "the replaced socket is closed";
+    second.Write("hello\r\n");
+    ASSERT_TRUE(Pump([&] { return !Data().empty(); }));
+    EXPECT_EQ(Data(), std::vector<std::string>{"hello"});
+    first.Close();
+    loop.drain();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "lost"), 0) << "the old reader is silent";
+}
+
+// --- login and sending --------------------------------------------------------
+
+TEST_F(ChatInterfaceTest, LoginSendsEachLineWithCR) {
+    Listener server;
+    Remote r = Open(server);
+    chat->SetLoginScript({"\x03\x04"
+                          "anne",
+                          "secret"});
+    EXPECT_TRUE(chat->Login());
+    EXPECT_EQ(Visible(r.Read(14)), Visible(std::string("\x03\x04"
+                                                       "anne\rsecret\r")));
+    EXPECT_TRUE(chat->LoggedIn());
+    EXPECT_EQ(log, std::vector<std::string>{"login"});
+    chat->Disconnect();
+    EXPECT_FALSE(chat->LoggedIn());
+}
+
+TEST_F(ChatInterfaceTest, LoginWithEmptyScriptSendsNothing) {
+    Listener server;
+    Remote r = Open(server);
+    EXPECT_TRUE(chat->Login());
+    EXPECT_TRUE(chat->LoggedIn());
+    EXPECT_EQ(log, std::vector<std::string>{"login"});
+    ASSERT_TRUE(chat->Send("x"));
+    EXPECT_EQ(r.Read(1), "x") << "nothing went before";
+}
+
+TEST_F(ChatInterfaceTest, SetLoginScriptCopies) {
+    std::vector<std::string> mine{"a"};
+    chat->SetLoginScript(mine);
+    mine.push_back("b");
+    EXPECT_EQ(chat->LoginScript(), std::vector<std::string>{"a"});
+}
+
+// Send is virtual so that a failing connection can stand in.
+class FailingSendChat : public TChatInterface {
+  public:
+    using TChatInterface::TChatInterface;
+    bool Connected() const override { return true; }
+    bool Send(const std::string &text) override {
+        sent.push_back(text);
+        return sent.size() > 1;
+    }
+    std::vector<std::string> sent;
+};
+
+TEST(ChatInterfaceLogin, FailedSendStopsTheScript) {
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    FailingSendChat chat(loop);
+    bool loggedIn = false;
+    chat.OnLogin = [&] { loggedIn = true; };
+    chat.SetLoginScript({"name", "password"});
+    EXPECT_FALSE(chat.Login());
+    EXPECT_EQ(chat.sent, std::vector<std::string>{"name\r"});
+    EXPECT_FALSE(loggedIn);
+    EXPECT_FALSE(chat.LoggedIn());
+}
+
+TEST_F(ChatInterfaceTest, LoginAndSendWhileNotConnected) {
+    chat->SetLoginScript({"a"});
+    EXPECT_FALSE(chat->Login());
+    EXPECT_FALSE(chat->Send("text\r"));
+    EXPECT_FALSE(chat->LoggedIn());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, LongTextArrivesWhole) {
+    Listener server;
+    Remote r = Open(server);
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += static_cast<char>(i % 251); // every byte value but a few, NUL included
+    EXPECT_TRUE(chat->Send(text));
+    EXPECT_EQ(r.Read(text.size()), text);
+    EXPECT_TRUE(r.NothingPending());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, SendToAGonePeerRaisesSendErrorAndTheProcessLives) {
+    Listener server;
+    Remote r = Open(server);
+    r.Reset();
+    ASSERT_TRUE(Pump([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"lost"});
+    bool ok = true;
+    for (int i = 0; i < 50 && ok; ++i)
+        ok = chat->Send("hello\r");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "senderror"), 1);
+    EXPECT_TRUE(chat->Connected()) << "the socket is left to its owner";
+    chat->Disconnect();
+    EXPECT_EQ(log.back(), "disconnect");
+}
+
+// --- receiving ----------------------------------------------------------------
+
+// Each case is written by the server in one piece of bytes. Cases that end with
+// a terminator are followed by a marker line, so that "nothing arrived" is seen.
+TEST_F(ChatInterfaceTest, ReceivedBytesBecomeOneEventPerPiece) {
+    struct Case {
+        const char *name;
+        bool noLineFeed, noReturn;
+        std::string bytes;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"two lines in one read",
+         true,
+         true,
+         "1002 JOIN Ann 0010 [CHAT]\r\n1005 TALK Ann 0010 \"hello\"\r\n",
+         {"1002 JOIN Ann 0010 [CHAT]", "1005 TALK Ann 0010 \"hello\""}},
+        {"only terminators", true, true, "\r\n\r\n\n\r", {}},
+        {"lone LF and lone CR end lines too", true, true, "A\nB\rC\r\n", {"A", "B", "C"}},
+        {"both options clear keep every terminator",
+         false,
+         false,
+         "A\r\nB\n\r",
+         {"A\r", "\n", "B\n", "\r"}},
+        {"LF removed only", true, false, "A\r\nB\n", {"A\r", "B"}},
+        {"CR removed only", false, true, "A\r\nB\r", {"A", "\n", "B"}},
+        {"bytes are bytes",
+         true,
+         true,
+         std::string("a\0b\xff\r\n", 6),
+         {std::string("a\0b\xff", 4)}},
+    };
+    Listener server;
+    Remote r = Open(server);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        chat->NoLineFeed = c.noLineFeed;
+        chat->NoReturn = c.noReturn;
+        r.Write(c.bytes);
+        r.Write("#");
+        ASSERT_TRUE(Pump([&] { return !log.empty() && log.back() == "data:#"; })) << Visible(log);
+        std::vector<std::string> got = Data();
+        got.pop_back();
+        EXPECT_EQ(got, c.want) << "got " << Visible(got) << ", want " << Visible(c.want);
+    }
+}
+
+TEST_F(ChatInterfaceTest, TailWithoutTerminatorArrivesAtOnce) {
+    Listener server;
+    Remote r = Open(server);
+    r.Write("1018 INFO \"no end");
+    ASSERT_TRUE(Pump([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"data:1018 INFO \"no end"});
+    // No reassembly: the rest of the line is an event of its own.
+    r.Write(" here\"\r\n");
+    ASSERT_TRUE(Pump([&] { return log.size() == 2; }));
+    EXPECT_EQ(log.back(), "data: here\"");
+}
+
+TEST_F(ChatInterfaceTest, BothOptionsClearDeliverTheTailWithoutTerminator) {
+    Listener server;
+    Remote r = Open(server);
+    chat->NoLineFeed = false;
+    chat->NoReturn = false;
+    r.Write("A\r\nC");
+    ASSERT_TRUE(Pump([&] { return Data().size() == 3; }));
+    EXPECT_EQ(Data(), (std::vector<std::string>{"A\r", "\n", "C"}));
+}
+
+TEST_F(ChatInterfaceTest, LineLongerThanOneReadArrivesInPiecesWithNothingLost) {
+    Listener server;
+    Remote r = Open(server);
+    std::string line;
+    for (int i = 0; i < 40000; ++i)
+        line += static_cast<char>('a' + i % 26);
+    r.Write(line + "\r\n");
+    std::string joined;
+    ASSERT_TRUE(Pump([&] {
+        joined.clear();
+        for (const auto &d : Data())
+            joined += d;
+        return joined.size() >= line.size();
+    }));
+    EXPECT_EQ(joined, line);
+    EXPECT_GE(Data().size(), 3u) << "at most 16384 bytes per read, no reassembly";
+}
+
+// One read is handed over once, not once per line.
+TEST_F(ChatInterfaceTest, OneHandOverPerRead) {
+    Listener server;
+    Remote r = Open(server);
+    CountPosts();
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "1005 TALK Ann 0010 \"line " + std::to_string(i) + "\"\r\n";
+    r.Write(bytes);
+    ASSERT_TRUE(Pump([&] { return Data().size() == 100; }));
+    EXPECT_EQ(Data()[99], "1005 TALK Ann 0010 \"line 99\"");
+    EXPECT_LE(posts.load(), 10) << "hand-overs for 100 lines";
+    loop.dispatcher()->setNotifier(nullptr);
+}
+
+TEST_F(ChatInterfaceTest, DisconnectInsideOnDataReceivedStopsDelivery) {
+    Listener server;
+    Remote r = Open(server);
+    chat->OnDataReceived = [&](const std::string &s) {
+        log.push_back("data:" + s);
+        if (s == "two")
+            chat->Disconnect();
+    };
+    r.Write("one\r\ntwo\r\nthree\r\nfour");
+    ASSERT_TRUE(Pump([&] { return chat->Connected() == false; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"data:one", "data:two", "disconnect"}));
+    // The reader ends and the socket is closed by whoever let go last.
+    auto conn = Peer::Connection(*chat);
+    EXPECT_TRUE(conn.expired());
+    EXPECT_TRUE(r.SeesEof());
+    EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }));
+    loop.drain();
+    EXPECT_EQ(log.size(), 3u) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, DisconnectRaisesOnceOnlyWithASocket) {
+    chat->Disconnect();
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    Listener server;
+    Remote r = Open(server);
+    ASSERT_TRUE(chat->Login());
+    log.clear();
+    auto conn = Peer::Connection(*chat);
+    chat->Disconnect();
+    chat->Disconnect();
+    EXPECT_EQ(log, std::vector<std::string>{"disconnect"});
+    EXPECT_FALSE(chat->Connected());
+    EXPECT_FALSE(chat->LoggedIn());
+    EXPECT_TRUE(r.SeesEof());
+    EXPECT_TRUE(WaitFor([&] { return conn.expired(); })) << "the reader let go of the socket";
+    loop.drain();
+    EXPECT_EQ(log, std::vector<std::string>{"disconnect"}) << "no OnConnectionLost after our own";
+}
+
+TEST_F(ChatInterfaceTest, ServerCloseRaisesConnectionLostOnceAfterTheLastPiece) {
+    Listener server;
+    Remote r = Open(server);
+    auto conn = Peer::Connection(*chat);
+    r.Write("last words\r\n");
+    r.Close();
+    ASSERT_TRUE(Pump([&] { return !log.empty() && log.back() == "lost"; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"data:last words", "lost"}));
+    // The reader has stopped (only the component still holds the connection).
+    EXPECT_TRUE(WaitFor([&] { return conn.use_count() == 1; }));
+    EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }));
+    loop.drain();
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_TRUE(chat->Connected()) << "the owner decides; it calls Disconnect";
+    chat->Disconnect();
+    EXPECT_EQ(log.back(), "disconnect");
+    EXPECT_TRUE(conn.expired());
+}
+
+TEST_F(ChatInterfaceTest, ConnectionLostHandlerMayDisconnect) {
+    Listener server;
+    Remote r = Open(server);
+    chat->OnConnectionLost = [&] {
+        log.push_back("lost");
+        chat->Disconnect();
+    };
+    r.Close();
+    ASSERT_TRUE(Pump([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"lost", "disconnect"}));
+    EXPECT_FALSE(chat->Connected());
+}
+
+// --- destruction --------------------------------------------------------------
+
+TEST_F(ChatInterfaceTest, DestroyedWhileTheReaderWaitsInPoll) {
+    Listener server;
+    Remote r = Open(server);
+    chat.reset();
+    EXPECT_TRUE(r.SeesEof());
+    EXPECT_TRUE(WaitFor([] { return Peer::LiveWorkers() == 0; }));
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST_F(ChatInterfaceTest, DestroyedWhileTheReaderWaitsOnTheHandOver) {
+    Listener server;
+    Remote r = Open(server);
+    CountPosts();
+    r.Write("pending\r\n");
+    ASSERT_TRUE(WaitFor([&] { return posts > 0; }));
+    chat.reset(); // the hand-over is still queued
+    EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }));
+    EXPECT_TRUE(r.SeesEof());
+    EXPECT_TRUE(log.empty()) << Visible(log);
+}
+
+TEST(ChatInterfaceDestruction, LoopAndComponentGoWhileTheReaderWaitsOnTheHandOver) {
+    Listener server;
+    std::atomic<bool> handedOver{false};
+    int events = 0;
+    Remote r;
+    {
+        StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+        TChatInterface chat(loop);
+        chat.OnDataReceived = [&](const std::string &) { ++events; };
+        chat.Address = "127.0.0.1";
+        chat.Port = server.port();
+        ASSERT_TRUE(chat.Connect());
+        r = server.Accept();
+        ASSERT_TRUE(r.valid());
+        loop.dispatcher()->setNotifier([&] { handedOver = true; });
+        r.Write("pending\r\n");
+        ASSERT_TRUE(WaitFor([&] { return handedOver.load(); }));
+    }
+    EXPECT_TRUE(WaitFor([] { return Peer::LiveWorkers() == 0; }));
+    EXPECT_TRUE(r.SeesEof());
+    EXPECT_EQ(events, 0);
+}
+
+TEST(ChatInterfaceDestruction, DestroyedDuringConnectFromInsideTheWait) {
+    Listener refusing(false);
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    auto chat = std::make_unique<TChatInterface>(loop);
+    chat->Address = "127.0.0.1";
+    chat->Port = refusing.port();
+    TChatInterface *raw = chat.get();
+    loop.onIdle = [&] { chat.reset(); };
+    EXPECT_FALSE(raw->Connect());
+    loop.onIdle = nullptr;
+    EXPECT_TRUE(WaitFor([] { return Peer::LiveWorkers() == 0; }));
+}
