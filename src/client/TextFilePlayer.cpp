@@ -1,9 +1,9 @@
 #include "client/TextFilePlayer.h"
 
 #include "bot/ChatDefs.h"
+#include "bot/ChatFunctions.h"
+#include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -84,27 +84,6 @@ std::optional<int64_t> ParseDecimal(std::string_view s) {
     return value;
 }
 
-// The lines of a text file: CR LF, a lone CR and a lone LF each end a line; a
-// last line without an ending still counts; an empty file has no lines.
-std::vector<std::string> SplitLines(const std::string &bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(bytes, start, i - start);
-            i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < bytes.size())
-        lines.emplace_back(bytes, start, bytes.size() - start);
-    return lines;
-}
-
 } // namespace
 
 TextFilePlayer::TextFilePlayer(EventLoop &loop, TextFilePlayerHost &host) : host_(host) {
@@ -115,24 +94,13 @@ TextFilePlayer::TextFilePlayer(EventLoop &loop, TextFilePlayerHost &host) : host
 TextFilePlayer::~TextFilePlayer() = default;
 
 bool TextFilePlayer::ReadLines(const std::string &path) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    // Regular files only (a pipe or a device could block the window thread or
+    // never end), and no more than any text file to be played could need.
     std::string bytes;
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buf, 1, sizeof buf, f);
-        bytes.append(buf, n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f); // a directory, an I/O error
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok)
+    if (ReadFileBytes(path, bytes, kMaxFileBytes + 1) != ReadResult::Ok ||
+        bytes.size() > kMaxFileBytes)
         return false;
-    BatchLines = SplitLines(bytes);
+    BatchLines = SplitListText(bytes);
     return true;
 }
 

@@ -70,6 +70,8 @@ class TextFilePlayer {
     // A played line, and a timed phrase, is at most this many bytes.
     static constexpr size_t kMaxLine = 254;
     static constexpr int kTickMs = 1000;
+    // A larger text file is refused as unreadable.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
     // Creates Timer1 on loop, enabled. host must outlive the player.
     TextFilePlayer(EventLoop &loop, TextFilePlayerHost &host);

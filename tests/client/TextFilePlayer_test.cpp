@@ -14,6 +14,7 @@
 #include <sstream>
 #include <tuple>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -331,7 +332,11 @@ TEST_F(PlayerTest, LoadTextFileSplitsEveryKindOfLineEnd) {
 
 TEST_F(PlayerTest, UnreadableTextFile) {
     const std::string good = File("good.txt", "a\r\n");
-    for (const std::string &bad : {(dir_ / "missing.txt").string(), dir_.string(), std::string()}) {
+    // A pipe would block the window thread in a read that never ends.
+    const std::string fifo = (dir_ / "fifo.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &bad :
+         {(dir_ / "missing.txt").string(), dir_.string(), fifo, std::string()}) {
         SCOPED_TRACE(bad);
         ASSERT_TRUE(player.LoadTextFile(good));
         player.StartPlaying();
