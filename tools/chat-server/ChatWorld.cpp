@@ -202,14 +202,17 @@ void ChatWorld::leaveChannel(Session &s) {
     Channel *c = s.channel;
     if (c == nullptr)
         return;
-    s.channel = nullptr;
     std::erase(c->members, &s);
     if (c->heir == &s)
         c->heir = nullptr;
+    if (!c->isVoid) {
+        // The leave shows the flags the user had in the channel (an operator's 0002).
+        for (const Session *m : c->members)
+            send(*m, userLine("1003 LEAVE", *m, s));
+    }
+    s.channel = nullptr;
     if (c->isVoid)
         return;
-    for (const Session *m : c->members)
-        send(*m, userLine("1003 LEAVE", *m, s));
     if (c->members.empty()) {
         channels_.erase(lowerCase(c->name));
         return;
