@@ -1,0 +1,60 @@
+// Where the program's files are.
+#include "platform/Paths.h"
+
+#include "platform/PlatformTestDir.h"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+using testing::TempDir;
+
+TEST(Paths, ProgramDirectoryHoldsThisProgram) {
+    const std::string dir = ProgramDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    struct stat st {};
+    EXPECT_EQ(::stat((dir + program_invocation_short_name).c_str(), &st), 0) << dir;
+}
+
+TEST(Paths, DirectoryAndFileNameParts) {
+    EXPECT_EQ(DirectoryPart("/a/b/c.cht"), "/a/b/");
+    EXPECT_EQ(FileNamePart("/a/b/c.cht"), "c.cht");
+    EXPECT_EQ(DirectoryPart("c.cht"), "");
+    EXPECT_EQ(FileNamePart("c.cht"), "c.cht");
+    EXPECT_EQ(DirectoryPart("/"), "/");
+}
+
+TEST(Paths, SettingsFileLocationRule) {
+    TempDir dir;
+    const std::string exeDir = dir.path() + "/";
+    // A writable program directory: beside the program.
+    EXPECT_EQ(SettingsFilePathFor(exeDir, "/xdg", "/home/ann"), exeDir + "VelmoChat.ini");
+    // Otherwise the user's configuration directory.
+    const std::string missing = dir / "not-there/";
+    EXPECT_EQ(SettingsFilePathFor(missing, "/xdg", "/home/ann"), "/xdg/VelmoChat/VelmoChat.ini");
+    EXPECT_EQ(SettingsFilePathFor(missing, "/xdg/", "/home/ann"), "/xdg/VelmoChat/VelmoChat.ini");
+    EXPECT_EQ(SettingsFilePathFor(missing, "", "/home/ann"),
+              "/home/ann/.config/VelmoChat/VelmoChat.ini");
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+    EXPECT_EQ(SettingsFilePathFor(missing, "rel", "/home/ann"),
+              "/home/ann/.config/VelmoChat/VelmoChat.ini");
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0500), 0);
+        EXPECT_EQ(SettingsFilePathFor(dir / "ro/", "/xdg", "/h"), "/xdg/VelmoChat/VelmoChat.ini");
+    }
+    EXPECT_FALSE(SettingsFilePath().empty());
+}
+
+TEST(Paths, MakeDirectoriesCreatesParentsAndRefusesFiles) {
+    TempDir dir;
+    EXPECT_TRUE(MakeDirectories(dir / "a/b/c/"));
+    EXPECT_TRUE(DirectoryWritable(dir / "a/b/c"));
+    testing::WriteBytes(dir / "file", "x");
+    EXPECT_FALSE(MakeDirectories(dir / "file"));
+    EXPECT_FALSE(MakeDirectories(dir / "file/sub"));
+}
+
+} // namespace
+} // namespace velmo
