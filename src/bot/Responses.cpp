@@ -23,13 +23,20 @@ constexpr size_t kManyAtSigns = 6; // more than this many "@" fire the event
 constexpr const char *kAnyUser = "ANY USER";
 
 // Finds phrases in one line, upper-cased once. Every phrase is folded on the
-// fly, so a long phrase list costs no allocation per phrase; a table of the
-// byte pairs present in the line turns most phrases away before any search.
+// fly, so a long phrase list costs no allocation per phrase. A small table of
+// the byte pairs and triples present in the line turns nearly every phrase
+// that cannot match away before any search: a phrase must find its first and
+// its last pair or triple there.
 class LineMatcher {
   public:
     explicit LineMatcher(const std::string &text) : upper_(UpperCopy(text)) {
-        for (size_t k = 0; k + 1 < upper_.size(); ++k)
-            Mark(Pair(upper_[k], upper_[k + 1]));
+        const unsigned char *u = reinterpret_cast<const unsigned char *>(upper_.data());
+        const size_t n = upper_.size();
+        for (size_t k = 0; k + 1 < n; ++k) {
+            Mark(PairKey(u[k], u[k + 1]));
+            if (k + 2 < n)
+                Mark(TripleKey(u[k], u[k + 1], u[k + 2]));
+        }
     }
 
     // The phrase, upper-cased, occurs in the line; an empty phrase never does.
@@ -37,9 +44,12 @@ class LineMatcher {
         const size_t n = phrase.size();
         if (n == 0 || n > upper_.size())
             return false;
-        const char first = Upper(phrase[0]);
-        if (n >= 2 && !Marked(Pair(first, Upper(phrase[1]))))
+        if (n == 2 && !Marked(PairKey(U(phrase, 0), U(phrase, 1))))
             return false;
+        if (n >= 3 && (!Marked(TripleKey(U(phrase, 0), U(phrase, 1), U(phrase, 2))) ||
+                       !Marked(TripleKey(U(phrase, n - 3), U(phrase, n - 2), U(phrase, n - 1)))))
+            return false;
+        const char first = Upper(phrase[0]);
         const char *begin = upper_.data();
         const char *last = begin + (upper_.size() - n); // last possible start
         for (const char *p = begin; p <= last;) {
@@ -58,14 +68,23 @@ class LineMatcher {
     }
 
   private:
-    static size_t Pair(char a, char b) {
-        return (size_t(static_cast<unsigned char>(a)) << 8) | static_cast<unsigned char>(b);
+    static constexpr size_t kBits = 16384;
+
+    static unsigned char U(const std::string &s, size_t i) {
+        return static_cast<unsigned char>(Upper(s[i]));
     }
-    void Mark(size_t pair) { pairs_[pair >> 6] |= uint64_t(1) << (pair & 63); }
-    bool Marked(size_t pair) const { return (pairs_[pair >> 6] >> (pair & 63)) & 1; }
+    static uint32_t Hash(uint32_t v) { return (v * 2654435761u) >> 18; } // 14 bits
+    static uint32_t PairKey(unsigned char a, unsigned char b) {
+        return Hash((uint32_t(a) << 8 | b) | 0x1000000u);
+    }
+    static uint32_t TripleKey(unsigned char a, unsigned char b, unsigned char c) {
+        return Hash(uint32_t(a) << 16 | uint32_t(b) << 8 | c);
+    }
+    void Mark(uint32_t key) { bits_[key >> 6] |= uint64_t(1) << (key & 63); }
+    bool Marked(uint32_t key) const { return (bits_[key >> 6] >> (key & 63)) & 1; }
 
     std::string upper_;
-    std::array<uint64_t, 65536 / 64> pairs_{};
+    std::array<uint64_t, kBits / 64> bits_{};
 };
 
 } // namespace
