@@ -185,6 +185,15 @@ TEST(ChatServerProcess, StopsWithExitCodeZeroOnSigtermAndSigint) {
     }
 }
 
+TEST(ChatServerProcess, StopsWhenItsInputEndsSoNoServerOutlivesItsTest) {
+    ChatServerProcess server;
+    ASSERT_TRUE(server.started()) << server.error();
+    User ann = logOn(server, "Ann");
+    server.closeInput();
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_TRUE(ann.client.waitClosed());
+}
+
 TEST(ChatServerProcess, ArgumentsAreChecked) {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"--port", "70000"}, {"--port", "x1"}, {"--channel"}, {"--frobnicate"}}) {

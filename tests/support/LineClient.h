@@ -447,6 +447,12 @@ class ChatServerProcess {
         return !status_;
     }
 
+    // Ends the server's standard input, which makes it stop by itself (as it
+    // does when the test process dies).
+    void closeInput() {
+        closeFd(stdin_);
+    }
+
     // Sends a signal to the running server.
     bool kill(int sig) {
         return running() && ::kill(pid_, sig) == 0;
