@@ -453,8 +453,9 @@ void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn,
         return;
     // Delivers data[b, e); false once the component has let go of this
     // connection (a handler called Disconnect, reconnected or destroyed it).
+    std::string piece; // reused: one allocation per read, not per line
     auto deliver = [&](size_t b, size_t e) {
-        std::string piece = data.substr(b, e - b);
+        piece.assign(data, b, e - b);
         // A piece holds at most one terminator, as its last byte.
         if (self->NoLineFeed && !piece.empty() && piece.back() == '\n')
             piece.pop_back();

@@ -1,0 +1,264 @@
+// The receive pipeline against a bare read loop, over loopback.
+//
+// A sender in this program streams 200 000 realistic server lines (CR LF
+// ended) over a loopback TCP connection and closes it. We measure:
+//   pipeline: TChatInterface's reader -> one hand-over per read to the window
+//             thread (StandaloneLoop) -> cut into pieces -> TVantor::ParseLine ->
+//             a handler that counts events;
+//   bare:     recv(16384) and cut at CR / LF on one thread, counting non-empty lines.
+// Each is run several times, alternating; the medians and their ratio are printed.
+// Figures, not asserts.
+//
+//   cmake -S . -B build-bench -G Ninja -DVELMO_GUI=OFF -DVELMO_BENCH=ON
+//   cmake --build build-bench --target bench_receive_pipeline
+//   build-bench/bench_receive_pipeline [rounds]
+#include "net/ChatInterface.h"
+#include "platform/StandaloneLoop.h"
+#include "protocol/Interpreters.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace velmo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int LineCount = 200000;
+
+// A channel's worth of traffic: talk dominates, with joins, leaves, user
+// listings, emotes, whispers, info and the odd keep-alive.
+std::string MakeStream() {
+    const char *names[] = {"Ann",       "Bob",      "xX_Sniper_Xx", "Guest#12",
+                           "Lord_Baal", "mumble",   "DarkTemplar",  "zergling_rush",
+                           "Tassadar",  "Kerrigan", "Diablo2Fan",   "q"};
+    const char *products[] = {"CHAT", "STAR", "SEXP", "DRTL", "DSHR", "SSHR"};
+    const char *talk[] = {"hello",
+                          "anyone up for a game?",
+                          "lol",
+                          "gg",
+                          "the bot is back, say !help for commands",
+                          "brb",
+                          "who wants to 2v2 on Lost Temple? need a partner with good micro",
+                          "ok"};
+    std::string out;
+    out.reserve(static_cast<size_t>(LineCount) * 56);
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int i = 0; i < LineCount; ++i) {
+        const std::string user = names[next() % 12];
+        const std::string product = products[next() % 6];
+        const unsigned kind = next() % 100;
+        if (kind < 55)
+            out += "1005 TALK " + user + " 0010 \"" + talk[next() % 8] + "\"";
+        else if (kind < 65)
+            out += "1002 JOIN " + user + " 0010 [" + product + "]";
+        else if (kind < 75)
+            out += "1003 LEAVE " + user + " 0010";
+        else if (kind < 82)
+            out += "1001 USER " + user + " 0010 [" + product + "]";
+        else if (kind < 87)
+            out += "1023 EMOTE " + user + " 0010 \"" + talk[next() % 8] + "\"";
+        else if (kind < 91)
+            out += "1004 WHISPER " + user + " 0010 \"" + talk[next() % 8] + "\"";
+        else if (kind < 95)
+            out += "1018 INFO \"" + user + " is using Starcraft in a private game.\"";
+        else if (kind < 97)
+            out += "1009 USER " + user + " 0012";
+        else
+            out += "2000 NULL";
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Listens on 127.0.0.1, accepts one connection, writes the stream, closes.
+class Sender {
+  public:
+    explicit Sender(const std::string &stream) {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listenFd_, 1) != 0) {
+            std::perror("sender");
+            std::exit(1);
+        }
+        socklen_t len = sizeof a;
+        getsockname(listenFd_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, &stream] {
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            size_t off = 0;
+            while (fd >= 0 && off < stream.size()) {
+                const ssize_t n =
+                    ::send(fd, stream.data() + off, stream.size() - off, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                off += static_cast<size_t>(n);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~Sender() {
+        thread_.join();
+        ::close(listenFd_);
+    }
+    uint16_t port() const { return port_; }
+
+  private:
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+struct Result {
+    double seconds = 0;
+    long lines = 0;
+    long events = 0;
+};
+
+Result RunPipeline(const std::string &stream) {
+    Sender sender(stream);
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Real);
+    TChatInterface chat(loop);
+    TVantor vantor(loop);
+    vantor.ChatInterface = &chat;
+    Result r;
+    auto count2 = [&r](const std::string &, const std::string &) { ++r.events; };
+    auto count3 = [&r](const std::string &, const std::string &, const std::string &) {
+        ++r.events;
+    };
+    auto count1 = [&r](const std::string &) { ++r.events; };
+    vantor.OnTalk = vantor.OnWhisper = vantor.OnWhisperSent = vantor.OnEmote = count2;
+    vantor.OnShowUser = vantor.OnJoin = vantor.OnLeave = count3;
+    vantor.OnUserFlags = count2;
+    vantor.OnInfo = vantor.OnBroadcast = vantor.OnChannel = vantor.OnError = count1;
+    vantor.OnUnHandled = count1;
+    chat.OnDataReceived = [&](const std::string &line) {
+        ++r.lines;
+        vantor.ParseLine(line);
+    };
+    bool done = false;
+    chat.OnConnectionLost = [&] {
+        done = true;
+        loop.quit();
+    };
+    chat.Address = "127.0.0.1";
+    chat.Port = sender.port();
+    const auto start = Clock::now();
+    if (!chat.Connect()) {
+        std::fprintf(stderr, "pipeline: connect failed\n");
+        std::exit(1);
+    }
+    loop.run();
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!done)
+        std::fprintf(stderr, "pipeline: ended early\n");
+    chat.Disconnect();
+    return r;
+}
+
+Result RunBare(const std::string &stream) {
+    Sender sender(stream);
+    Result r;
+    const auto start = Clock::now();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(sender.port());
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        std::perror("bare: connect");
+        std::exit(1);
+    }
+    std::vector<char> buf(16384);
+    std::string piece;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0)
+            break;
+        // Cut at CR and LF; count the pieces that keep text once the
+        // terminator is dropped (what the pipeline delivers).
+        size_t s = 0;
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            if (buf[i] == '\r' || buf[i] == '\n') {
+                piece.assign(buf.data() + s, i - s);
+                if (!piece.empty())
+                    ++r.lines;
+                s = i + 1;
+            }
+        }
+        if (s < static_cast<size_t>(n))
+            ++r.lines; // a tail (a line cut by the read)
+    }
+    ::close(fd);
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string stream = MakeStream();
+    std::printf("stream: %d lines, %zu bytes, over 127.0.0.1\n", LineCount, stream.size());
+
+    std::vector<double> pipeline, bare;
+    long pipeLines = 0, pipeEvents = 0, bareLines = 0;
+    RunBare(stream); // warm-up
+    for (int i = 0; i < rounds; ++i) {
+        const Result p = RunPipeline(stream);
+        const Result b = RunBare(stream);
+        pipeline.push_back(p.lines / p.seconds);
+        bare.push_back(b.lines / b.seconds);
+        pipeLines = p.lines;
+        pipeEvents = p.events;
+        bareLines = b.lines;
+        std::printf("round %d: pipeline %9.0f lines/s (%ld lines, %ld events, %.3f s)   "
+                    "bare %9.0f lines/s (%ld lines, %.3f s)\n",
+                    i + 1, pipeline.back(), p.lines, p.events, p.seconds, bare.back(), b.lines,
+                    b.seconds);
+    }
+    // The best round of each is the least disturbed by other work on the
+    // machine; the median shows the typical case.
+    const double mp = Median(pipeline), mb = Median(bare);
+    const double bp = *std::max_element(pipeline.begin(), pipeline.end());
+    const double bb = *std::max_element(bare.begin(), bare.end());
+    std::printf("median over %d rounds: pipeline %.0f lines/s, bare recv+split %.0f lines/s, "
+                "ratio %.2f\n",
+                rounds, mp, mb, mp / mb);
+    std::printf("best of %d rounds:     pipeline %.0f lines/s, bare recv+split %.0f lines/s, "
+                "ratio %.2f\n",
+                rounds, bp, bb, bp / bb);
+    std::printf("target: pipeline >= 0.5 x bare\n");
+    if (pipeLines < LineCount || pipeEvents < LineCount * 97 / 100 || bareLines < LineCount)
+        std::printf("note: fewer lines than sent (pipeline %ld, events %ld, bare %ld): some "
+                    "lines were cut by a read\n",
+                    pipeLines, pipeEvents, bareLines);
+    return 0;
+}
