@@ -139,7 +139,7 @@ class PlayerTest : public ::testing::Test {
     TextFilePlayer player{loop, host};
 };
 
-TEST_F(PlayerTest, DesignTimingStartedLongAfterConnecting) {
+TEST_F(PlayerTest, ThreeLinesStartedLongAfterConnecting) {
     // Run with and without timed phrases: that step restarts Timer1 each tick,
     // which must not shift the rhythm.
     for (bool timedPhrases : {false, true}) {

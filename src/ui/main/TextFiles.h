@@ -31,7 +31,7 @@ class TfrmText : public QDialog {
     // nothing when cancelled. Tests replace it.
     std::function<std::optional<std::string>()> BatchOpenDialog;
 
-    // The design's controls, by their names.
+    // The dialog's controls, by their names.
     QLabel *Label1 = nullptr; // "Current Text File:"
     QLineEdit *edFile = nullptr;
     QPushButton *btnLoad = nullptr;
