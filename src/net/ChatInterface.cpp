@@ -343,6 +343,7 @@ bool TChatInterface::Connect() {
     if (!chatThread_)
         return false;
     connected_ = true;
+    loggedIn_ = false; // a fresh connection has not logged on, whatever came before
     Raise(OnConnect);
     return true;
 }

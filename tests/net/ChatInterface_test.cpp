@@ -466,7 +466,15 @@ TEST_F(ChatInterfaceTest, UnknownHostFailsAtOnceWithoutMessage) {
 TEST_F(ChatInterfaceTest, SecondConnectReplacesTheFirstConnection) {
     Listener server;
     Remote first = Open(server);
-    Remote second = Open(server);
+    ASSERT_TRUE(chat->Login());
+    log.clear();
+    ASSERT_TRUE(ConnectTo("127.0.0.1", server.port()));
+    Remote second = server.Accept();
+    ASSERT_TRUE(second.valid());
+    EXPECT_EQ(log, std::vector<std::string>{"connect"}) << "no OnDisconnect for the old one";
+    log.clear();
+    EXPECT_FALSE(chat->LoggedIn()) << "the new connection has not logged on";
+    EXPECT_TRUE(chat->Connected());
     EXPECT_TRUE(first.SeesEof()) << "the replaced socket is closed";
     second.Write("hello\r\n");
     ASSERT_TRUE(Pump([&] { return !Data().empty(); }));
