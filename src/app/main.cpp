@@ -1,0 +1,154 @@
+// velmochat [--server HOST[:PORT]] [CHATFILE]
+// velmochat --headless ...
+#include "app/Headless.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#ifdef VELMO_WITH_GUI
+#include "bot/ChatFunctions.h"
+#include "client/ChatForm.h"
+#include "client/ChatFormHosts.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/QtEventLoop.h"
+
+#include <QApplication>
+#endif
+
+namespace {
+
+constexpr const char *kUsage =
+    "Usage: velmochat [--server HOST[:PORT]] [CHATFILE]\n"
+    "       velmochat --headless ...\n"
+    "\n"
+    "A chat client and chat bot for the Battle.net chat protocol.\n"
+    "\n"
+    "  --server HOST[:PORT]  the chat server to connect to (port 6112 when none\n"
+    "                        is given); overrides the chat file's server\n"
+    "  CHATFILE              a chat file (.cht) to load instead of the last one\n"
+    "  --headless            run the bot without a window (see --headless --help)\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n";
+
+struct Options {
+    std::optional<std::string> server;
+    std::optional<std::string> chatFile;
+};
+
+// HOST, or HOST:PORT with PORT 1..65535.
+bool ValidServer(const std::string &value) {
+    if (value.empty())
+        return false;
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos)
+        return true;
+    if (colon == 0)
+        return false;
+    const std::string port = value.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long n = std::stol(port);
+    return n >= 1 && n <= 65535;
+}
+
+// Returns an exit code when the program should stop here.
+std::optional<int> ParseArguments(int argc, char **argv, Options &options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::puts("VelmoChat 4.00b");
+            return 0;
+        }
+        std::string server;
+        if (arg == "--server") {
+            if (i + 1 >= argc) {
+                std::fputs("velmochat: --server needs a value HOST[:PORT]\n", stderr);
+                return 2;
+            }
+            server = argv[++i];
+        } else if (arg.rfind("--server=", 0) == 0) {
+            server = arg.substr(9);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "velmochat: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else {
+            if (options.chatFile) {
+                std::fprintf(stderr, "velmochat: only one chat file may be given\n%s", kUsage);
+                return 2;
+            }
+            options.chatFile = arg;
+            continue;
+        }
+        if (!ValidServer(server)) {
+            std::fprintf(stderr, "velmochat: bad server \"%s\" (HOST or HOST:PORT, port 1-65535)\n",
+                         server.c_str());
+            return 2;
+        }
+        options.server = server;
+    }
+    return std::nullopt;
+}
+
+#ifdef VELMO_WITH_GUI
+
+// The chat file named on the command line, loaded as Open Chat File loads one.
+void LoadChatFileArgument(velmo::TfrmChat &form, velmo::MainWindow &window,
+                          const std::string &path) {
+    velmo::TfrmChatFilesHost host(form);
+    velmo::Persistence &files = form.Files();
+    if (velmo::LoadChatFiles(form.BotData(), path, host)) {
+        files.LastFile = path;
+        files.SettingsChanged = false;
+    } else {
+        files.LastFile = velmo::Persistence::kNoFile;
+        files.SettingsChanged = true;
+    }
+    form.CustomUserListChanged();
+    if (files.HasChatFile())
+        window.SetStatusText(1, files.LastFile);
+}
+
+int RunWindow(int argc, char **argv, const Options &options) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VelmoChat"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VelmoChat"));
+    velmo::QtEventLoop loop;
+    velmo::MainWindow window;
+    velmo::TfrmChat form(loop, window);
+    window.SetForm(&form);
+    window.show(); // first show: the settings file and the last chat file
+    if (options.chatFile)
+        LoadChatFileArgument(form, window, *options.chatFile);
+    if (options.server)
+        form.SetServer(*options.server);
+    const int rc = QApplication::exec();
+    window.SetForm(nullptr);
+    return rc;
+}
+
+#endif
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Headless runs need no display: decide before any window toolkit starts.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return RunHeadless(argc, argv);
+    Options options;
+    if (const std::optional<int> rc = ParseArguments(argc, argv, options))
+        return *rc;
+#ifdef VELMO_WITH_GUI
+    return RunWindow(argc, argv, options);
+#else
+    std::fputs("velmochat: this build has no window; run it with --headless\n", stderr);
+    return 2;
+#endif
+}

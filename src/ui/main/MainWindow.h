@@ -1,0 +1,196 @@
+// The main window frmChat in Qt: the widget tree of the window's design
+// (tool strip, chat and whisper screens with their scroll-back strips, the
+// user lists, the entry bar, the status bar, the main menu and the popups)
+// and the ChatView that TfrmChat drives. The window decides nothing itself:
+// user actions go to TfrmChat's handlers.
+//
+// The construction is in MainWindow.cpp, the ChatView in MainWindowView.cpp,
+// the keys and the wiring to TfrmChat in MainWindowInput.cpp.
+#pragma once
+
+#include "client/ChatView.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QAbstractButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+
+namespace velmo {
+
+class ChatScreenWidget;
+class TfrmChat;
+class TfrmConnect;
+class UserListDelegate;
+
+class MainWindow : public QMainWindow, public ChatView {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Connects the widgets to the window's handlers. Call once, after the
+    // TfrmChat over this view has been built; form must outlive the window's use.
+    void SetForm(TfrmChat *form);
+    TfrmChat *Form() const { return form_; }
+
+    // Items whose behaviour comes later stay disabled whatever TfrmChat asks;
+    // SetAvailable(name, true) releases one once its handler is wired.
+    void SetAvailable(const QString &objectName, bool available);
+    bool IsAvailable(const QString &objectName) const { return !unavailable_.contains(objectName); }
+    QStringList UnavailableItems() const;
+
+    QAction *Action(const QString &objectName) const { return actions_.value(objectName); }
+    QWidget *ControlWidget(Control control) const;
+    QAction *ControlAction(Control control) const;
+    QMenu *mnuUser = nullptr;
+    QMenu *mnuUserDef = nullptr;
+    QMenu *mnuChat = nullptr;
+
+    // The design's controls, by their names.
+    QFrame *pnlButtons = nullptr;
+    QWidget *pnlTool = nullptr;
+    QToolButton *btnConnect = nullptr, *btnLogon = nullptr, *btnChannel = nullptr,
+                *btnWho = nullptr, *btnConfigure = nullptr, *btnText = nullptr, *btnAbout = nullptr,
+                *btnHelp = nullptr, *btnLaunch = nullptr, *btnExit = nullptr, *btnAway = nullptr,
+                *btnLock = nullptr, *btnMinimize = nullptr, *btnTools = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QSplitter *Splitter1 = nullptr; // screens | pnlUser
+    QSplitter *Splitter2 = nullptr; // ChatScreen / WhisperScreen
+    QSplitter *Splitter3 = nullptr; // lstUser / lstDef
+    QWidget *pnlChat = nullptr;
+    QWidget *pnlWhisper = nullptr;
+    QStackedWidget *stkChat = nullptr, *stkWhisper = nullptr;
+    ChatScreenWidget *ChatScreen = nullptr;
+    ChatScreenWidget *WhisperScreen = nullptr;
+    QPlainTextEdit *ChatHistory = nullptr;
+    QPlainTextEdit *WhisperHistory = nullptr;
+    QToolButton *btnChatUp = nullptr, *btnChatDown = nullptr, *btnWhisperUp = nullptr,
+                *btnWhisperDown = nullptr;
+    QWidget *pnlUser = nullptr;
+    QLineEdit *edChannel = nullptr;
+    QListWidget *lstUser = nullptr;
+    QListWidget *lstDef = nullptr;
+    QFrame *pnlEntry = nullptr;
+    QPushButton *btnSend = nullptr;
+    QLineEdit *edEntry = nullptr;
+    QPushButton *btnEmote = nullptr;
+    QPushButton *btnWhisper = nullptr;
+    QLabel *statusPanel0 = nullptr;
+    QLabel *statusPanel1 = nullptr;
+    QPointer<TfrmConnect> frmConnect;
+
+    static constexpr int kEntryMaxLength = 254;
+
+    // --- ChatView ------------------------------------------------------------------------
+    void AttachUserList(const UserListModel &model) override;
+    void WriteLine(ScreenId screen, const std::string &text1, const std::string &text2,
+                   const std::string &text3, TColor color1, TColor color2, TColor color3,
+                   const TChatFont &font, TColor background) override;
+    void ClearScreen(ScreenId screen) override;
+    std::vector<std::string> ScreenLines(ScreenId screen) const override;
+    void ShowHistory(ScreenId screen, const std::vector<std::string> &lines, const TChatFont &font,
+                     TColor background, TColor textColor) override;
+    void HideHistory(ScreenId screen) override;
+    void SetEnabled(Control control, bool enabled) override;
+    void SetDown(Control control, bool down) override;
+    bool IsDown(Control control) const override;
+    void SetVisible(Control control, bool visible) override;
+    void SetWindowEnabled(bool enabled) override;
+    void SetCaption(const std::string &caption) override;
+    void SetStatusText(int panel, const std::string &text) override;
+    void SetShowHints(bool show) override;
+    void ApplyColors(const TWindowColors &colors) override;
+    TWindowLayout Layout() const override;
+    void SetLayout(const TWindowLayout &layout) override;
+    void GetButtonFont(TChatFont &font) const override;
+    void SetChannelText(const std::string &text) override;
+    void UserListInserted(size_t index) override;
+    void UserListRemoved(size_t index) override;
+    void UserListReset() override;
+    void UserListRedraw() override;
+    void CustomListReset() override;
+    int Selection(ListId list) const override;
+    void SetSelection(ListId list, int index) override;
+    std::string EntryText() const override;
+    void SetEntryText(const std::string &text) override;
+    void InsertEntryText(const std::string &text) override;
+    void FocusEntry() override;
+    void ShowMessage(const std::string &text) override;
+    bool AskYesNo(const std::string &text) override;
+    TAnswer AskYesNoCancel(const std::string &text) override;
+    bool InputQuery(const std::string &caption, const std::string &prompt,
+                    std::string &value) override;
+    bool OpenFileDialog(const std::string &filter, const std::string &defaultExt,
+                        std::string &path) override;
+    bool SaveFileDialog(const std::string &filter, const std::string &defaultExt,
+                        std::string &path) override;
+    void ShowConnecting(const std::string &text) override;
+    void AllowConnectingClose() override;
+    void CloseConnecting() override;
+    void CloseWindow() override;
+
+    // The screen a ScreenId names; whisper windows are not built yet, so their
+    // lines go to WhisperScreen rather than being lost.
+    ChatScreenWidget *Screen(ScreenId screen) const;
+    // Converts a key event to the window's key record; nullopt for keys that
+    // carry nothing TfrmChat looks at (modifier keys alone).
+    static std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+  private:
+    void BuildToolStrip();
+    void BuildScreens(QWidget *left);
+    void BuildUserPanel();
+    void BuildEntryBar();
+    void BuildStatusBar();
+    void BuildMenus();
+    QToolButton *ToolButton(const char *name, const char *hint, bool toggle = false);
+    void SetHint(QWidget *widget, const QString &hint);
+    void ApplyControlState(const QString &name);
+    void ApplyPendingLayout();
+    bool HandleKey(QObject *watched, class QKeyEvent *event);
+    bool IsMenuShortcut(const class QKeyEvent *event) const;
+    void ListClicked(ListId list);
+    void ShowPopup(QMenu *menu, QWidget *source, const QPoint &pos);
+    // Runs a handler only while the window takes input and a form is attached.
+    template <class F> void Run(F &&handler);
+
+    TfrmChat *form_ = nullptr;
+    const UserListModel *model_ = nullptr;
+    UserListDelegate *userDelegate_ = nullptr;
+    UserListDelegate *defDelegate_ = nullptr;
+    QHash<QString, QAction *> actions_;
+    QHash<QWidget *, QString> hints_;
+    bool showHints_ = true;
+    // What TfrmChat asked for each control, applied unless unavailable.
+    QHash<QString, bool> wantEnabled_;
+    QSet<QString> unavailable_;
+    bool windowEnabled_ = true;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    std::optional<TWindowLayout> pendingLayout_;
+};
+
+} // namespace velmo

@@ -1,0 +1,210 @@
+// frmChat's input: the widgets' signals and the keys, handed to TfrmChat.
+#include "ui/main/MainWindow.h"
+
+#include "client/ChatForm.h"
+#include "ui/main/ChatScreenWidget.h"
+#include "ui/main/Connect.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velmo {
+
+template <class F> void MainWindow::Run(F &&handler) {
+    // While a connect attempt waits the window takes no input (only the
+    // connecting dialog's Cancel does).
+    if (form_ && windowEnabled_)
+        handler();
+}
+
+void MainWindow::SetForm(TfrmChat *form) {
+    form_ = form;
+
+    // A toggle button shows the state TfrmChat gives it, not the click's own
+    // toggle: undo that before the handler decides.
+    const auto toggle = [this](QToolButton *b, void (TfrmChat::*handler)()) {
+        connect(b, &QToolButton::clicked, this, [this, b, handler] {
+            {
+                const QSignalBlocker block(b);
+                b->setChecked(!b->isChecked());
+            }
+            Run([this, handler] { (form_->*handler)(); });
+        });
+    };
+    const auto click = [this](QAbstractButton *b, void (TfrmChat::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, handler] { Run([this, handler] { (form_->*handler)(); }); });
+    };
+    const auto item = [this](const char *name, void (TfrmChat::*handler)()) {
+        if (QAction *a = actions_.value(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { Run([this, handler] { (form_->*handler)(); }); });
+    };
+
+    toggle(btnConnect, &TfrmChat::btnConnectClick);
+    click(btnLogon, &TfrmChat::btnLogonClick);
+    click(btnExit, &TfrmChat::btnExitClick);
+    click(btnSend, &TfrmChat::btnSendClick);
+    click(btnEmote, &TfrmChat::btnEmoteClick);
+    click(btnWhisper, &TfrmChat::btnWhisperClick);
+    click(btnChatUp, &TfrmChat::btnChatUpClick);
+    click(btnChatDown, &TfrmChat::btnChatDownClick);
+    click(btnWhisperUp, &TfrmChat::btnWhisperUpClick);
+    click(btnWhisperDown, &TfrmChat::btnWhisperDownClick);
+    item("Connect1", &TfrmChat::btnConnectClick);
+    item("Logon1", &TfrmChat::btnLogonClick);
+    item("Exit1", &TfrmChat::btnExitClick);
+    item("ClearChatScreen1", &TfrmChat::ClearChatScreen1Click);
+    item("ClearWhisperScreen1", &TfrmChat::ClearWhisperScreen1Click);
+    // btnLock has no action: it only changes what Send and Enter do.
+
+    connect(lstUser, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstUser); });
+    connect(lstDef, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstDef); });
+}
+
+void MainWindow::ListClicked(ListId list) {
+    // At most one of the two lists has a selection: a click in one clears the other.
+    if (Selection(list) >= 0)
+        SetSelection(list == ListId::lstUser ? ListId::lstDef : ListId::lstUser, -1);
+    FocusEntry();
+}
+
+std::optional<KeyPress> MainWindow::ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
+    KeyPress k;
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_unknown:
+        return std::nullopt;
+    case Qt::Key_Escape:
+        k.key = Key::Escape;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        k.key = Key::Enter;
+        break;
+    case Qt::Key_PageUp:
+        k.key = Key::PageUp;
+        break;
+    case Qt::Key_PageDown:
+        k.key = Key::PageDown;
+        break;
+    case Qt::Key_Up:
+        k.key = Key::Up;
+        break;
+    case Qt::Key_Down:
+        k.key = Key::Down;
+        break;
+    default:
+        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+            k.key = Key::Letter;
+            k.Letter = char('A' + (qtKey - Qt::Key_A));
+        }
+        break;
+    }
+    k.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    k.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    k.Alt = modifiers.testFlag(Qt::AltModifier);
+    return k;
+}
+
+bool MainWindow::IsMenuShortcut(const QKeyEvent *event) const {
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction *a : std::as_const(actions_))
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+            return true;
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    // A key travels up from the focus widget to its parents; take it once, at
+    // the start.
+    QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (widget != first)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // The menu's shortcuts win over a control's own use of the key (the
+        // entry line would take Ctrl+E and Ctrl+W for editing).
+        return IsMenuShortcut(key);
+    }
+    return HandleKey(watched, key);
+}
+
+bool MainWindow::HandleKey(QObject *watched, QKeyEvent *event) {
+    if (!form_ || !windowEnabled_)
+        return false;
+    const std::optional<KeyPress> k = ToKeyPress(event->key(), event->modifiers());
+    if (!k)
+        return false;
+    form_->FormKeyDown(*k);
+    if (k->key == Key::Escape)
+        return true;
+    if (watched == edEntry)
+        return form_->edEntryKeyDown(*k);
+    const bool moveKey = k->key == Key::Up || k->key == Key::Down || k->key == Key::PageUp ||
+                         k->key == Key::PageDown;
+    if (moveKey && (watched == lstUser || watched == lstDef))
+        return true; // FormKeyDown has moved the selection already
+    if (k->key == Key::Enter && !k->Ctrl && !k->Alt) {
+        if (auto *b = qobject_cast<QAbstractButton *>(watched)) {
+            if (b->isEnabled())
+                b->click(); // Enter presses the focused button
+            return true;
+        }
+        if (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QListWidget *>(watched) ||
+            watched == edChannel) {
+            // Send is the window's default button.
+            if (btnSend->isEnabled())
+                Run([this] { form_->btnSendClick(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    // The close query may show a modal question; a second close meanwhile waits for it.
+    if (!windowEnabled_ || closing_ || (frmConnect && !frmConnect->CloseAllowed())) {
+        event->ignore();
+        return;
+    }
+    if (form_) {
+        closing_ = true;
+        const bool close = form_->FormCloseQuery();
+        closing_ = false;
+        if (!close) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (form_)
+        form_->FormShow(); // the settings file and the last chat file
+    ApplyPendingLayout();
+    FocusEntry();
+}
+
+} // namespace velmo
