@@ -49,8 +49,8 @@ class PersistenceHost {
     virtual void ShowMessage(const std::string &text) = 0;
     virtual TAnswer AskYesNoCancel(const std::string &text) = 0;
     // false when cancelled; path holds the chosen file.
-    virtual bool OpenFileDialog(const FileDialogSpec &spec, std::string &path) = 0;
-    virtual bool SaveFileDialog(const FileDialogSpec &spec, std::string &path) = 0;
+    virtual bool OpenFileDialog(const FileDialogSpec &dialog, std::string &path) = 0;
+    virtual bool SaveFileDialog(const FileDialogSpec &dialog, std::string &path) = 0;
     // New: bcChat.UserName, bcChat.Password and ChatInterface.Address.
     virtual void SetLogonData(const std::string &userName, const std::string &password,
                               const std::string &address) = 0;

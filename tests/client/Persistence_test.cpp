@@ -56,11 +56,11 @@ class FakeWindow : public PersistenceHost, public ChatFilesHost, public TextFile
         answers.pop_front();
         return a;
     }
-    bool OpenFileDialog(const FileDialogSpec &spec, std::string &path) override {
-        return Dialog("open", spec, path);
+    bool OpenFileDialog(const FileDialogSpec &dialog, std::string &path) override {
+        return Dialog("open", dialog, path);
     }
-    bool SaveFileDialog(const FileDialogSpec &spec, std::string &path) override {
-        return Dialog("save", spec, path);
+    bool SaveFileDialog(const FileDialogSpec &dialog, std::string &path) override {
+        return Dialog("save", dialog, path);
     }
     void SetLogonData(const std::string &userName, const std::string &password,
                       const std::string &address) override {
@@ -111,8 +111,8 @@ class FakeWindow : public PersistenceHost, public ChatFilesHost, public TextFile
     std::vector<std::string> log;
 
   private:
-    bool Dialog(const char *kind, const FileDialogSpec &spec, std::string &path) {
-        log.push_back(std::string(kind) + ":" + spec.Filter + "/" + spec.DefaultExt);
+    bool Dialog(const char *kind, const FileDialogSpec &dialog, std::string &path) {
+        log.push_back(std::string(kind) + ":" + dialog.Filter + "/" + dialog.DefaultExt);
         if (dialogs.empty()) {
             ADD_FAILURE() << "unexpected " << kind << " dialog";
             return false;
