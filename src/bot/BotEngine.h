@@ -75,6 +75,8 @@ class TBotEngine {
     // --- URL exchange, receiving side --------------------------------------------------
     // Run for every sender at the start of HandleOwnerCommand: a whisper beginning
     // with "/url " offers (AcceptUrls on, http/https only) or reports the address.
+    // One question at a time: an address that arrives while one is asked (the
+    // question's modal loop keeps handling events) is reported.
     void UrlOfferCheck(const std::string &user, const std::string &text);
 
   private:
@@ -92,6 +94,7 @@ class TBotEngine {
     BotHost &host_;
     std::mt19937 generator_;
     tRandomSource source_;
+    bool offerOpen_ = false; // a URL question is on the screen
 };
 
 } // namespace velmo

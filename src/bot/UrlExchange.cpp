@@ -38,7 +38,14 @@ void TBotEngine::UrlOfferCheck(const std::string &user, const std::string &text)
     const TChatSettings &s = data_.ChatSettings;
     // Only web addresses are ever offered: the opener would start whatever else a
     // remote user sends (a local file, a program). Other addresses are reported.
-    if (s.AcceptUrls() && IsOpenableUrl(address)) {
+    // The question's modal loop goes on handling whispers; without this a burst of
+    // addresses would stack one question inside the other.
+    if (s.AcceptUrls() && IsOpenableUrl(address) && !offerOpen_) {
+        struct Open {
+            bool &flag;
+            explicit Open(bool &f) : flag(f) { flag = true; }
+            ~Open() { flag = false; }
+        } open(offerOpen_);
         if (host_.AskYesNo(user + " has sent the following URL:\r" + address + "\rGo to URL?"))
             host_.OpenUrl(address);
         return;

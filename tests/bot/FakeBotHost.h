@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -67,7 +68,10 @@ class FakeBotHost : public BotHost {
     std::vector<std::string> Users;
     std::string BotName = "Bot";
     bool Connected = true;
-    bool Answer = false;                                   // to every Yes/No question
+    bool Answer = false; // to every Yes/No question
+    // Runs while a question is on the screen, as the modal box's own loop would
+    // run further events.
+    std::function<void()> WhileAsking;
     std::map<std::string, std::vector<std::string>> Files; // readable text files
     std::string BatchFile;
     std::vector<std::string> BatchLines;
@@ -114,6 +118,10 @@ class FakeBotHost : public BotHost {
     void SetSettingsChanged() override { ++SettingsChangedCount; }
     bool AskYesNo(const std::string &question) override {
         Questions.push_back(question);
+        if (WhileAsking) {
+            auto run = std::move(WhileAsking); // once
+            run();
+        }
         return Answer;
     }
     void OpenUrl(const std::string &address) override { Opened.push_back(address); }

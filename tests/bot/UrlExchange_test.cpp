@@ -200,6 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{"OrdinaryWhisper", true, true, "Ann", "see http://example.com", "", {}, ""}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+// A second address arriving while the first question is open is reported, not
+// asked inside it; once the question is answered the next one is asked again.
+TEST(UrlOfferTest, OneQuestionAtATime) {
+    EngineFixture f;
+    f.Host.Answer = true;
+    f.Host.WhileAsking = [&] { f.Engine.HandleOwnerCommand("Bob", "/url http://second.example"); };
+    f.Engine.HandleOwnerCommand("Ann", "/url http://first.example");
+    EXPECT_EQ(f.Host.Questions.size(), 1u);
+    EXPECT_EQ(f.Host.Opened, std::vector<std::string>{"http://first.example"});
+    EXPECT_EQ(f.Host.Lines,
+              (std::vector<ScreenLine>{{BotScreen::WhisperScreen,
+                                        "Bob has sent the following URL: http://second.example", "",
+                                        "", f.S().InfoColor(), 0, 0}}));
+    f.Engine.HandleOwnerCommand("Bob", "/url http://third.example");
+    EXPECT_EQ(f.Host.Questions.size(), 2u);
+}
+
 // The offer does not stop the rest of the whisper's handling.
 TEST(UrlOfferTest, VersionRequestStillAnswered) {
     EngineFixture f;
