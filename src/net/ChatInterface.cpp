@@ -6,11 +6,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -26,7 +26,10 @@ constexpr size_t ReceiveBufferSize = 16384;
 constexpr int ReadinessWaitMs = 1000;
 constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
 constexpr int ConnectWaitSliceMs = 50; // Connect's wait for work between flag checks
-constexpr int SendTimeOutSeconds = 5;  // a peer that stops reading cannot freeze the window
+// A Send that cannot hand all its text to the system within this time fails
+// (OnSendError) instead of freezing the window thread behind a peer that has
+// stopped reading.
+constexpr int SendTimeOutSeconds = 5;
 const char *const NoResponseText = "No response from server.";
 
 // Worker threads that are still running (both kinds); tests wait for it to drop.
@@ -196,11 +199,6 @@ void TChatInterface::tConnectThread::Run(std::shared_ptr<tConnectThread> self) {
             }
         }
         ok = ok && fcntl(fd, F_SETFL, flags) == 0;
-    }
-    if (ok) {
-        timeval tv{};
-        tv.tv_sec = SendTimeOutSeconds;
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     if (!ok) {
         ::close(fd);
@@ -396,9 +394,11 @@ bool TChatInterface::Send(const std::string &text) {
     const int fd = chatThread_->fd;
     const char *p = text.data();
     size_t left = text.size();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(SendTimeOutSeconds);
     while (left > 0) {
         // MSG_NOSIGNAL: a peer that has gone must not end the process.
-        const ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             p += n;
             left -= static_cast<size_t>(n);
@@ -406,6 +406,17 @@ bool TChatInterface::Send(const std::string &text) {
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The socket's buffer is full: wait for room, but not forever.
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (wait > 0) {
+                pollfd pfd{fd, POLLOUT, 0};
+                ::poll(&pfd, 1, static_cast<int>(wait));
+                continue;
+            }
+        }
         Raise(OnSendError);
         return false;
     }

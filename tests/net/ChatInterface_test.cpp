@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmo {
@@ -131,8 +132,10 @@ class Remote {
 // listening, connects to its port are refused.
 class Listener {
   public:
-    explicit Listener(bool listening = true) {
+    explicit Listener(bool listening = true, int receiveBuffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) // inherited by the accepted sockets
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -560,6 +563,18 @@ TEST_F(ChatInterfaceTest, LongTextArrivesWhole) {
     EXPECT_EQ(r.Read(text.size()), text);
     EXPECT_TRUE(r.NothingPending());
     EXPECT_TRUE(log.empty()) << Visible(log);
+
+    // More than the socket buffers hold: the system takes it in parts, and
+    // every part goes out, in order.
+    std::string big;
+    for (int i = 0; i < (8 << 20); ++i)
+        big += static_cast<char>('a' + (i * 7) % 26);
+    std::string received;
+    std::thread reader([&] { received = r.Read(big.size(), 20000); });
+    EXPECT_TRUE(chat->Send(big));
+    reader.join();
+    EXPECT_TRUE(received == big) << "received " << received.size() << " of " << big.size();
+    EXPECT_TRUE(log.empty()) << Visible(log);
 }
 
 TEST_F(ChatInterfaceTest, SendToAGonePeerRaisesSendErrorAndTheProcessLives) {
@@ -576,6 +591,16 @@ TEST_F(ChatInterfaceTest, SendToAGonePeerRaisesSendErrorAndTheProcessLives) {
     EXPECT_TRUE(chat->Connected()) << "the socket is left to its owner";
     chat->Disconnect();
     EXPECT_EQ(log.back(), "disconnect");
+}
+
+// A peer that stops reading must not freeze the window thread: once nothing
+// more goes out for a few seconds the send fails. (Takes about 5 s.)
+TEST_F(ChatInterfaceTest, SendToAPeerThatStopsReadingFailsInsteadOfHanging) {
+    Listener server(true, 4096);
+    Remote r = Open(server); // never reads
+    const std::string text(64 << 20, 'x');
+    EXPECT_FALSE(chat->Send(text));
+    EXPECT_EQ(log, std::vector<std::string>{"senderror"});
 }
 
 // --- receiving ----------------------------------------------------------------
