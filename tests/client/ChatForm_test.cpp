@@ -979,24 +979,12 @@ TEST_F(ChatFormTest, ConnectLogOnAndDisconnectOverLoopback) {
     ASSERT_NE(server.port(), 0);
     frm->SetServer("127.0.0.1:" + std::to_string(server.port()));
 
-    bool sawDisabledWindow = false, closeRefused = true;
-    loop.onIdle = [&] {
-        if (!frm->ChatInterface().Connecting())
-            return;
-        sawDisabledWindow = sawDisabledWindow || !view.windowEnabled;
-        frm->btnConnectClick(); // ignored while the attempt runs
-        view.CloseConnecting(); // the close box does nothing yet
-        closeRefused = closeRefused && view.connectingShown && !frm->ConnectingCloseAllowed();
-    };
     frm->btnConnectClick();
-    loop.onIdle = nullptr;
 
-    EXPECT_TRUE(sawDisabledWindow);
-    EXPECT_TRUE(closeRefused);
-    EXPECT_EQ(std::count_if(view.log.begin(), view.log.end(),
-                            [](const std::string &e) { return e.starts_with("connecting: "); }),
-              1);
-    EXPECT_NE(view.LogIndex("connecting: (127.0.0.1)"), size_t(-1));
+    // The dialog first, then the window disabled while Connect runs.
+    const size_t shown = view.LogIndex("connecting: (127.0.0.1)");
+    ASSERT_NE(shown, size_t(-1));
+    EXPECT_EQ(view.log[shown + 1], "window disabled");
     EXPECT_TRUE(view.windowEnabled);
     EXPECT_FALSE(view.connectingShown);
     EXPECT_EQ(view.connectingCloses, 1);
@@ -1024,12 +1012,29 @@ TEST_F(ChatFormTest, CancelledConnect) {
     const uint16_t port = refused.port();
     refused.stopListening();
     frm->SetServer("127.0.0.1:" + std::to_string(port));
+    // A refused connection leaves the attempt waiting for its time-out: long
+    // enough to try the button and the dialog's close box, then cancel.
+    int idles = 0;
+    bool closeRefused = true;
     loop.onIdle = [&] {
-        if (frm->ChatInterface().Connecting() && view.connectingShown)
-            frm->btnCancelClick();
+        if (!frm->ChatInterface().Connecting() || !view.connectingShown)
+            return;
+        if (++idles < 3) {
+            EXPECT_FALSE(view.windowEnabled);
+            frm->btnConnectClick(); // ignored while the attempt runs
+            view.CloseConnecting(); // the close box does nothing yet
+            closeRefused = closeRefused && view.connectingShown && !frm->ConnectingCloseAllowed();
+            return;
+        }
+        frm->btnCancelClick();
     };
     frm->btnConnectClick();
     loop.onIdle = nullptr;
+    EXPECT_GE(idles, 3);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(std::count_if(view.log.begin(), view.log.end(),
+                            [](const std::string &e) { return e.starts_with("connecting: "); }),
+              1);
     EXPECT_EQ(view.Texts(ScreenId::ChatScreen).back(), "Failed to connect.");
     EXPECT_EQ(view.written.back().color1, kInfo);
     EXPECT_FALSE(view.Down(Control::btnConnect));
