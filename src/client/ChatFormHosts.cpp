@@ -209,12 +209,12 @@ TAnswer TfrmChatPersistenceHost::AskYesNoCancel(const std::string &text) {
     return form_.View().AskYesNoCancel(text);
 }
 
-bool TfrmChatPersistenceHost::OpenFileDialog(const FileDialogSpec &spec, std::string &path) {
-    return form_.View().OpenFileDialog(spec.Filter, spec.DefaultExt, path);
+bool TfrmChatPersistenceHost::OpenFileDialog(const FileDialogSpec &dialog, std::string &path) {
+    return form_.View().OpenFileDialog(dialog.Filter, dialog.DefaultExt, path);
 }
 
-bool TfrmChatPersistenceHost::SaveFileDialog(const FileDialogSpec &spec, std::string &path) {
-    return form_.View().SaveFileDialog(spec.Filter, spec.DefaultExt, path);
+bool TfrmChatPersistenceHost::SaveFileDialog(const FileDialogSpec &dialog, std::string &path) {
+    return form_.View().SaveFileDialog(dialog.Filter, dialog.DefaultExt, path);
 }
 
 void TfrmChatPersistenceHost::SetLogonData(const std::string &userName, const std::string &password,

@@ -1,7 +1,7 @@
 // The main window as its parts see it: the bot engine's BotHost, the
 // text-file player's TextFilePlayerHost and the persistence flows'
 // PersistenceHost. Each is a thin adapter onto TfrmChat, so the window's own
-// interface keeps the design's names (BotName, WriteLine ...) without
+// interface keeps its own names (BotName, WriteLine ...) without
 // clashing with the hosts' method names.
 #pragma once
 
@@ -91,8 +91,8 @@ class TfrmChatPersistenceHost final : public PersistenceHost {
     void SetStatusText(int panel, const std::string &text) override;
     void ShowMessage(const std::string &text) override;
     TAnswer AskYesNoCancel(const std::string &text) override;
-    bool OpenFileDialog(const FileDialogSpec &spec, std::string &path) override;
-    bool SaveFileDialog(const FileDialogSpec &spec, std::string &path) override;
+    bool OpenFileDialog(const FileDialogSpec &dialog, std::string &path) override;
+    bool SaveFileDialog(const FileDialogSpec &dialog, std::string &path) override;
     void SetLogonData(const std::string &userName, const std::string &password,
                       const std::string &address) override;
     void CustomUserListChanged() override;
