@@ -499,8 +499,11 @@ void MainWindow::CloseConnecting() {
         return;
     TfrmConnect *dialog = frmConnect;
     frmConnect = nullptr;
+    const bool wasActive = dialog->isActiveWindow();
     dialog->close();
     dialog->deleteLater(); // may be inside its own Cancel click
+    if (wasActive && isVisible())
+        activateWindow(); // the keys go back to the main window, as they did before
 }
 
 void MainWindow::CloseWindow() {

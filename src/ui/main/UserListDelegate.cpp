@@ -10,8 +10,11 @@ namespace velmo {
 UserListDelegate::UserListDelegate(const UserListModel *model, QObject *parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
-QSize UserListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    return QSize(option.rect.width(), kItemHeight);
+QSize UserListDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
+    const int indent = model_ && model_->ChatIcons() ? kIconIndent : 0;
+    const int text = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    return QSize(indent + text + 4, kItemHeight);
 }
 
 void UserListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
