@@ -3,6 +3,7 @@
 #include "client/ChatFormHosts.h"
 
 #include "client/ChatForm.h"
+#include "platform/ShellOpen.h"
 
 #include <chrono>
 
@@ -96,8 +97,11 @@ bool TfrmChatBotHost::AskYesNo(const std::string &question) {
     return form_.View().AskYesNo(question);
 }
 
-void TfrmChatBotHost::OpenUrl(const std::string &) {
-    // Opening addresses in the browser comes with the URL exchange.
+void TfrmChatBotHost::OpenUrl(const std::string &address) {
+    // The engine only hands over http:// and https:// addresses; the opener
+    // gets the address as one argument, never through a shell.
+    if (!OpenInBrowser(address))
+        form_.View().ShowMessage("Could not start the web browser for " + address);
 }
 
 // --- TextFilePlayerHost --------------------------------------------------------------------
