@@ -1,12 +1,15 @@
 // The receive pipeline against a bare read loop, over loopback.
 //
 // A sender in this program streams 200 000 realistic server lines (CR LF
-// ended) over a loopback TCP connection and closes it. We measure:
+// ended) over a loopback TCP connection and closes it; the clock runs from the
+// receiver's go-ahead byte (after connecting) to the end of the stream. We measure:
 //   pipeline: TChatInterface's reader -> one hand-over per read to the window
 //             thread (StandaloneLoop) -> cut into pieces -> TVantor::ParseLine ->
 //             a handler that counts events;
 //   bare:     recv(16384) and cut at CR / LF on one thread, counting non-empty lines.
-// Each is run several times, alternating; the medians and their ratio are printed.
+//   hand-over only: the pipeline with a handler that counts lines without
+//             parsing them, to tell the hand-over's cost from ParseLine's.
+// Each is run several times, alternating; medians, best rounds and ratios are printed.
 // Figures, not asserts.
 //
 //   cmake -S . -B build-bench -G Ninja -DVELMO_GUI=OFF -DVELMO_BENCH=ON
@@ -23,9 +26,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +109,12 @@ class Sender {
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this, &stream] {
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            // Stream only once the receiver has started its clock.
+            char go = 0;
+            if (fd >= 0 && ::recv(fd, &go, 1, 0) != 1) {
+                ::close(fd);
+                return;
+            }
             size_t off = 0;
             while (fd >= 0 && off < stream.size()) {
                 const ssize_t n =
@@ -129,12 +140,13 @@ class Sender {
 };
 
 struct Result {
+    long handOvers = 0;
     double seconds = 0;
     long lines = 0;
     long events = 0;
 };
 
-Result RunPipeline(const std::string &stream) {
+Result RunPipeline(const std::string &stream, bool parse = true) {
     Sender sender(stream);
     StandaloneLoop loop(StandaloneLoop::ClockKind::Real);
     TChatInterface chat(loop);
@@ -151,10 +163,18 @@ Result RunPipeline(const std::string &stream) {
     vantor.OnUserFlags = count2;
     vantor.OnInfo = vantor.OnBroadcast = vantor.OnChannel = vantor.OnError = count1;
     vantor.OnUnHandled = count1;
-    chat.OnDataReceived = [&](const std::string &line) {
-        ++r.lines;
-        vantor.ParseLine(line);
-    };
+    // The window binds its handler with one pointer ([this]), as here.
+    struct Window {
+        Result &r;
+        TVantor &vantor;
+        bool parse;
+        void DataReceived(const std::string &line) {
+            ++r.lines;
+            if (parse)
+                vantor.ParseLine(line);
+        }
+    } window{r, vantor, parse};
+    chat.OnDataReceived = [w = &window](const std::string &line) { w->DataReceived(line); };
     bool done = false;
     chat.OnConnectionLost = [&] {
         done = true;
@@ -162,13 +182,18 @@ Result RunPipeline(const std::string &stream) {
     };
     chat.Address = "127.0.0.1";
     chat.Port = sender.port();
-    const auto start = Clock::now();
     if (!chat.Connect()) {
         std::fprintf(stderr, "pipeline: connect failed\n");
         std::exit(1);
     }
+    std::atomic<long> posts{0};
+    loop.dispatcher()->setNotifier([&posts] { ++posts; });
+    const auto start = Clock::now();
+    chat.Send("g");
     loop.run();
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    loop.dispatcher()->setNotifier(nullptr);
+    r.handOvers = posts;
     if (!done)
         std::fprintf(stderr, "pipeline: ended early\n");
     chat.Disconnect();
@@ -178,7 +203,6 @@ Result RunPipeline(const std::string &stream) {
 Result RunBare(const std::string &stream) {
     Sender sender(stream);
     Result r;
-    const auto start = Clock::now();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -186,6 +210,11 @@ Result RunBare(const std::string &stream) {
     a.sin_port = htons(sender.port());
     if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         std::perror("bare: connect");
+        std::exit(1);
+    }
+    const auto start = Clock::now();
+    if (::send(fd, "g", 1, MSG_NOSIGNAL) != 1) {
+        std::perror("bare: send");
         std::exit(1);
     }
     std::vector<char> buf(16384);
@@ -197,18 +226,30 @@ Result RunBare(const std::string &stream) {
         const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
         if (n <= 0)
             break;
-        // Cut at CR and LF; count the pieces that keep text once the
-        // terminator is dropped (what the pipeline delivers).
+        // Cut at CR and LF (the next of each found with memchr, as the
+        // component does); count the pieces that keep text once the terminator
+        // is dropped (what the pipeline delivers).
+        const size_t len = static_cast<size_t>(n);
+        const char *const base = buf.data();
+        auto next = [&](char c, size_t from) {
+            const void *hit = from < len ? std::memchr(base + from, c, len - from) : nullptr;
+            return hit ? static_cast<size_t>(static_cast<const char *>(hit) - base) : len;
+        };
         size_t s = 0;
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-            if (buf[i] == '\r' || buf[i] == '\n') {
-                piece.assign(buf.data() + s, i - s);
-                if (!piece.empty())
-                    ++r.lines;
-                s = i + 1;
-            }
+        size_t cr = next('\r', 0);
+        size_t lf = next('\n', 0);
+        while (cr < len || lf < len) {
+            const size_t i = std::min(cr, lf);
+            piece.assign(base + s, i - s);
+            if (!piece.empty())
+                ++r.lines;
+            s = i + 1;
+            if (i == cr)
+                cr = next('\r', s);
+            else
+                lf = next('\n', s);
         }
-        if (s < static_cast<size_t>(n))
+        if (s < len)
             ++r.lines; // a tail (a line cut by the read)
     }
     ::close(fd);
@@ -228,33 +269,36 @@ int main(int argc, char **argv) {
     const std::string stream = MakeStream();
     std::printf("stream: %d lines, %zu bytes, over 127.0.0.1\n", LineCount, stream.size());
 
-    std::vector<double> pipeline, bare;
+    std::vector<double> pipeline, bare, handOver;
     long pipeLines = 0, pipeEvents = 0, bareLines = 0;
     RunBare(stream); // warm-up
     for (int i = 0; i < rounds; ++i) {
         const Result p = RunPipeline(stream);
         const Result b = RunBare(stream);
+        const Result h = RunPipeline(stream, false);
         pipeline.push_back(p.lines / p.seconds);
         bare.push_back(b.lines / b.seconds);
+        handOver.push_back(h.lines / h.seconds);
         pipeLines = p.lines;
         pipeEvents = p.events;
         bareLines = b.lines;
-        std::printf("round %d: pipeline %9.0f lines/s (%ld lines, %ld events, %.3f s)   "
-                    "bare %9.0f lines/s (%ld lines, %.3f s)\n",
-                    i + 1, pipeline.back(), p.lines, p.events, p.seconds, bare.back(), b.lines,
-                    b.seconds);
+        std::printf(
+            "round %2d: pipeline %9.0f lines/s (%ld lines, %ld events, %ld hand-overs, %.3f s)  "
+            "bare %9.0f lines/s (%.3f s)  hand-over only %9.0f lines/s (%.3f s)\n",
+            i + 1, pipeline.back(), p.lines, p.events, p.handOvers, p.seconds, bare.back(),
+            b.seconds, handOver.back(), h.seconds);
     }
     // The best round of each is the least disturbed by other work on the
     // machine; the median shows the typical case.
-    const double mp = Median(pipeline), mb = Median(bare);
-    const double bp = *std::max_element(pipeline.begin(), pipeline.end());
-    const double bb = *std::max_element(bare.begin(), bare.end());
-    std::printf("median over %d rounds: pipeline %.0f lines/s, bare recv+split %.0f lines/s, "
-                "ratio %.2f\n",
-                rounds, mp, mb, mp / mb);
-    std::printf("best of %d rounds:     pipeline %.0f lines/s, bare recv+split %.0f lines/s, "
-                "ratio %.2f\n",
-                rounds, bp, bb, bp / bb);
+    auto best = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+    const double mp = Median(pipeline), mb = Median(bare), mh = Median(handOver);
+    const double bp = best(pipeline), bb = best(bare), bh = best(handOver);
+    std::printf("median of %d rounds: pipeline %.0f, bare recv+split %.0f, hand-over only %.0f "
+                "lines/s; pipeline/bare %.2f, hand-over/bare %.2f\n",
+                rounds, mp, mb, mh, mp / mb, mh / mb);
+    std::printf("best of %d rounds:   pipeline %.0f, bare recv+split %.0f, hand-over only %.0f "
+                "lines/s; pipeline/bare %.2f, hand-over/bare %.2f\n",
+                rounds, bp, bb, bh, bp / bb, bh / bb);
     std::printf("target: pipeline >= 0.5 x bare\n");
     if (pipeLines < LineCount || pipeEvents < LineCount * 97 / 100 || bareLines < LineCount)
         std::printf("note: fewer lines than sent (pipeline %ld, events %ld, bare %ld): some "

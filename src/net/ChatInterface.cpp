@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -100,7 +101,14 @@ struct TChatInterface::tConnectThread {
     void Fail() {
         succeeded = false;
         failed = true;
-        dispatcher->wake();
+        Notify();
+    }
+
+    // Lets a Connect waiting in processPending look at the flags at once. An
+    // empty job rather than a bare wake(): a wake that lands just before the
+    // loop takes its queue is forgotten, and the wait would run its full slice.
+    void Notify() {
+        dispatcher->post([] {});
     }
 
     static void Run(std::shared_ptr<tConnectThread> self);
@@ -214,7 +222,7 @@ void TChatInterface::tConnectThread::Run(std::shared_ptr<tConnectThread> self) {
         self->fd = fd;
     }
     self->succeeded = true;
-    self->dispatcher->wake();
+    self->Notify();
 }
 
 void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
@@ -482,14 +490,26 @@ void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn,
     };
     // The server ends lines with CR LF; every CR and every LF ends a piece and
     // stays in it, and the text after the last terminator is a piece of its own.
-    size_t start = 0;
+    // The next CR and the next LF are each found with memchr, which is much
+    // quicker than testing byte by byte.
     const size_t n = data.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (data[i] == '\r' || data[i] == '\n') {
-            if (!deliver(start, i + 1))
-                return;
-            start = i + 1;
-        }
+    const char *const base = data.data();
+    auto next = [&](char c, size_t from) {
+        const void *hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const char *>(hit) - base) : n;
+    };
+    size_t start = 0;
+    size_t cr = next('\r', 0);
+    size_t lf = next('\n', 0);
+    while (cr < n || lf < n) {
+        const size_t i = std::min(cr, lf);
+        if (!deliver(start, i + 1))
+            return;
+        start = i + 1;
+        if (i == cr)
+            cr = next('\r', start);
+        else
+            lf = next('\n', start);
     }
     if (start < n)
         deliver(start, n);
