@@ -536,7 +536,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.lstUser->item(0)->text(), QStringLiteral("Guest"));
         QTRY_COMPARE(w.edChannel->text(), QStringLiteral("Chat (1)"));
         QVERIFY(w.btnSend->isEnabled());
-        QVERIFY(w.edEntry->hasFocus());
+        // The main window gets the keys back once the connecting dialog is gone.
+        QTRY_VERIFY(w.edEntry->hasFocus());
         QTest::keyClicks(w.edEntry, QStringLiteral("gr"));
         w.edEntry->insert(QStringLiteral(u"\u00FC\u00DF dich"));
         QTest::keyClick(w.edEntry, Qt::Key_Return);

@@ -190,6 +190,7 @@ class MainWindow : public QMainWindow, public ChatView {
     bool windowEnabled_ = true;
     bool shownOnce_ = false;
     bool closing_ = false;
+    bool activeBeforeConnecting_ = false;
     std::optional<TWindowLayout> pendingLayout_;
 };
 

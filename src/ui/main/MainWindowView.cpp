@@ -477,6 +477,7 @@ bool MainWindow::SaveFileDialog(const std::string &filter, const std::string &de
 void MainWindow::ShowConnecting(const std::string &text) {
     if (frmConnect)
         frmConnect->deleteLater();
+    activeBeforeConnecting_ = isActiveWindow();
     frmConnect = new TfrmConnect(this);
     frmConnect->SetText(DecodeProtocolText(text));
     frmConnect->AllowClose(false);
@@ -499,11 +500,14 @@ void MainWindow::CloseConnecting() {
         return;
     TfrmConnect *dialog = frmConnect;
     frmConnect = nullptr;
-    const bool wasActive = dialog->isActiveWindow();
+    const bool dialogActive = dialog->isActiveWindow();
     dialog->close();
     dialog->deleteLater(); // may be inside its own Cancel click
-    if (wasActive && isVisible())
-        activateWindow(); // the keys go back to the main window, as they did before
+    // The keys go back to the main window when it had them before the attempt
+    // (a window manager does this itself; without one, or when the dialog's
+    // activation is still on its way, nothing would be active).
+    if (isVisible() && (activeBeforeConnecting_ || dialogActive))
+        activateWindow();
 }
 
 void MainWindow::CloseWindow() {
