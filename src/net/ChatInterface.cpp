@@ -25,6 +25,7 @@ namespace {
 
 constexpr size_t ReceiveBufferSize = 16384;
 constexpr int ReadinessWaitMs = 1000;
+constexpr int ConnectTickMs = 500;
 constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
 constexpr int ConnectWaitSliceMs = 50; // Connect's wait for work between flag checks
 // A Send that cannot hand all its text to the system within this time fails
@@ -261,11 +262,11 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
     }
 }
 
-TChatInterface::TChatInterface(EventLoop &loop)
-    : loop_(loop), life_(std::make_shared<char>(0)), timer_(loop.createTimer(
-                                                         500, [this] { TimerTick(); }, true)) {
+TChatInterface::TChatInterface(EventLoop &loop) : loop_(loop), life_(std::make_shared<char>(0)) {
     // Sockets need no start-up here, so there is no start-up failure or
-    // version mismatch to report.
+    // version mismatch to report. The time-out timer runs from now on.
+    timer_ = loop_.createTimer(
+        ConnectTickMs, [this] { TimerTick(); }, true);
 }
 
 TChatInterface::~TChatInterface() {
@@ -346,8 +347,11 @@ bool TChatInterface::Connect() {
         return false;
     }
     StartReader(fd);
-    if (!chatThread_)
+    if (!chatThread_) { // no thread to read with: the socket is closed again
+        connected_ = false;
+        loggedIn_ = false;
         return false;
+    }
     connected_ = true;
     loggedIn_ = false; // a fresh connection has not logged on, whatever came before
     Raise(OnConnect);
