@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,8 +140,17 @@ class Sender {
     std::thread thread_;
 };
 
+// CPU time of the whole process (all threads, the sender's included), in seconds.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Result {
     long handOvers = 0;
+    double cpuSeconds = 0;
     double seconds = 0;
     long lines = 0;
     long events = 0;
@@ -189,9 +199,11 @@ Result RunPipeline(const std::string &stream, bool parse = true) {
     std::atomic<long> posts{0};
     loop.dispatcher()->setNotifier([&posts] { ++posts; });
     const auto start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     chat.Send("g");
     loop.run();
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     loop.dispatcher()->setNotifier(nullptr);
     r.handOvers = posts;
     if (!done)
@@ -213,6 +225,7 @@ Result RunBare(const std::string &stream) {
         std::exit(1);
     }
     const auto start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     if (::send(fd, "g", 1, MSG_NOSIGNAL) != 1) {
         std::perror("bare: send");
         std::exit(1);
@@ -254,6 +267,7 @@ Result RunBare(const std::string &stream) {
     }
     ::close(fd);
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return r;
 }
 
@@ -270,6 +284,7 @@ int main(int argc, char **argv) {
     std::printf("stream: %d lines, %zu bytes, over 127.0.0.1\n", LineCount, stream.size());
 
     std::vector<double> pipeline, bare, handOver;
+    std::vector<double> cpuPipeline, cpuBare, cpuHandOver; // CPU ns per line
     long pipeLines = 0, pipeEvents = 0, bareLines = 0;
     RunBare(stream); // warm-up
     for (int i = 0; i < rounds; ++i) {
@@ -279,6 +294,9 @@ int main(int argc, char **argv) {
         pipeline.push_back(p.lines / p.seconds);
         bare.push_back(b.lines / b.seconds);
         handOver.push_back(h.lines / h.seconds);
+        cpuPipeline.push_back(p.cpuSeconds * 1e9 / p.lines);
+        cpuBare.push_back(b.cpuSeconds * 1e9 / b.lines);
+        cpuHandOver.push_back(h.cpuSeconds * 1e9 / h.lines);
         pipeLines = p.lines;
         pipeEvents = p.events;
         bareLines = b.lines;
@@ -299,6 +317,12 @@ int main(int argc, char **argv) {
     std::printf("best of %d rounds:   pipeline %.0f, bare recv+split %.0f, hand-over only %.0f "
                 "lines/s; pipeline/bare %.2f, hand-over/bare %.2f\n",
                 rounds, bp, bb, bh, bp / bb, bh / bb);
+    // CPU time per line hardly depends on what else the machine is doing.
+    const double cp = Median(cpuPipeline), cb = Median(cpuBare), ch = Median(cpuHandOver);
+    std::printf("median CPU per line (all threads, sender included): pipeline %.0f ns, bare "
+                "%.0f ns, hand-over only %.0f ns; pipeline/bare in lines per CPU second %.2f, "
+                "hand-over/bare %.2f\n",
+                cp, cb, ch, cb / cp, cb / ch);
     std::printf("target: pipeline >= 0.5 x bare\n");
     if (pipeLines < LineCount || pipeEvents < LineCount * 97 / 100 || bareLines < LineCount)
         std::printf("note: fewer lines than sent (pipeline %ld, events %ld, bare %ld): some "
