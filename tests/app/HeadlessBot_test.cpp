@@ -236,7 +236,61 @@ TEST_F(HeadlessBotTest, AnOwnersCloseEndsTheRunWithoutReconnecting) {
     EXPECT_EQ(bot->Finish(), 0);
 }
 
+TEST_F(HeadlessBotTest, ARefusedLogOnIsRetriedWithGrowingPauses) {
+    ASSERT_TRUE(WriteTextFile(dir / "accounts", "Bot right\n"));
+    ChatServerProcess server({"--accounts", dir / "accounts"});
+    ASSERT_TRUE(server.started()) << server.error();
+    HeadlessOptions options;
+    options.Server = "127.0.0.1:" + std::to_string(server.port());
+    options.Name = "Bot";
+    options.Password = "wrong";
+    Make(options);
+    Watchdog();
+    ASSERT_TRUE(bot->Start());
+    loop.drain();
+    ASSERT_TRUE(PumpUntil([&] { return bot->ReconnectPending(); })) << Output();
+    EXPECT_EQ(bot->ConnectAttempts(), 1);
+    // The server never took the log-on, so the pauses keep growing.
+    loop.advance(1000);
+    EXPECT_EQ(bot->ConnectAttempts(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return bot->ReconnectPending(); })) << Output();
+    loop.advance(1999);
+    EXPECT_EQ(bot->ConnectAttempts(), 2);
+    loop.advance(1);
+    EXPECT_EQ(bot->ConnectAttempts(), 3);
+    EXPECT_EQ(Count(out.lines(), "Reconnecting in 2 seconds."), 1u) << Output();
+    EXPECT_NE(err.text().find("Log on failed.  Please check your name and password and be sure"),
+              std::string::npos)
+        << Output();
+    bot->RequestStop("test");
+    EXPECT_EQ(bot->Finish(), 0);
+}
+
 #endif // VELMO_CHAT_SERVER
+
+TEST_F(HeadlessBotTest, AStopWhileConnectingCancelsTheAttemptAndEndsTheRetries) {
+    // An address that takes the connection's whole time-out to fail.
+    HeadlessOptions options;
+    options.Server = "999.1.1.1";
+    Make(options);
+    ASSERT_TRUE(bot->Start());
+    loop.onIdle = [this] {
+        if (form->ChatInterface().Connecting())
+            bot->RequestStop("SIGTERM");
+    };
+    loop.drain();
+    loop.onIdle = nullptr;
+    EXPECT_EQ(bot->ConnectAttempts(), 1);
+    EXPECT_TRUE(bot->StopRequested());
+    EXPECT_TRUE(loop.quitRequested());
+    EXPECT_FALSE(form->ChatInterface().Connecting());
+    EXPECT_FALSE(bot->ReconnectPending());
+    EXPECT_EQ(Count(out.lines(), "Failed to connect."), 1u) << Output();
+    EXPECT_NE(err.text().find("velmochat: stopping (SIGTERM)"), std::string::npos);
+    loop.advance(120000);
+    EXPECT_EQ(bot->ConnectAttempts(), 1);
+    EXPECT_EQ(bot->Finish(), 0);
+}
 
 TEST_F(HeadlessBotTest, WithoutAChatFileTheSettingsFilesLastOneIsLoaded) {
     const std::string chatFile = dir / "Keeper.cht";

@@ -37,7 +37,8 @@ using Clock = std::chrono::steady_clock;
 // environment. Killed when the test process dies or the object goes.
 class BotProcess {
   public:
-    BotProcess(const std::vector<std::string> &args, std::string errFile)
+    // cwd: the working directory to run in ("" = ours).
+    BotProcess(const std::vector<std::string> &args, std::string errFile, std::string cwd = {})
         : errFile_(std::move(errFile)) {
         std::vector<std::string> argStrings{VELMO_PROGRAM};
         argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -65,7 +66,7 @@ class BotProcess {
         if (pid_ == 0) {
             // Only async-signal-safe calls between fork and exec.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
+            if (::getppid() != parent || (!cwd.empty() && ::chdir(cwd.c_str()) != 0))
                 ::_exit(127);
             const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int in = ::open("/dev/null", O_RDONLY);
@@ -236,12 +237,15 @@ class HeadlessEndToEnd : public ::testing::Test {
             })));
     }
 
-    std::unique_ptr<BotProcess> StartBot(uint16_t port, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--headless", chatFile,
+    // The bot in the temp dir, on chat file file (default chatFile).
+    std::unique_ptr<BotProcess> StartBot(uint16_t port, std::vector<std::string> extra = {},
+                                         std::string file = {}) {
+        std::vector<std::string> args{"--headless", file.empty() ? chatFile : file,
                                       "--server",   "127.0.0.1:" + std::to_string(port),
                                       "--channel",  "BotHome"};
         args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<BotProcess>(args, dir / ("stderr" + std::to_string(++runs)));
+        return std::make_unique<BotProcess>(args, dir / ("stderr" + std::to_string(++runs)),
+                                            dir.path());
     }
 
     // A user in BotHome once the bot is there.
@@ -405,6 +409,38 @@ TEST_F(HeadlessEndToEnd, AnOwnersCloseEndsTheProgramAndKeepsItsEdits) {
         << bot->transcript();
     EXPECT_EQ(std::count(bot->lines().begin(), bot->lines().end(), "Reconnecting in 1 second."), 0)
         << bot->transcript();
+}
+
+TEST_F(HeadlessEndToEnd, TimedPhrasesAndAnOwnersTextFilePlay) {
+    const std::string timerFile = dir / "Timer.cht";
+    ASSERT_TRUE(WriteChatFile(timerFile, BotConfiguration([](TBotData &d) {
+                                  TChatSettings &s = d.ChatSettings;
+                                  s.SetDoResponse(true);
+                                  s.SetDoTimer(true);
+                                  s.SetTextFileDelay(1);
+                                  d.OwnerList = {"Olga"};
+                                  d.TimerPhraseList = {"timed hello"};
+                                  d.TimerIntervalList = {"2"};
+                              })));
+    // "/exec" takes its argument from the lower-cased whisper: a relative,
+    // lower-case name in the bot's working directory.
+    ASSERT_TRUE(WriteTextFile(dir / "story.txt", "Once upon a time\r\nThe End\r\n"));
+    ChatServerProcess server;
+    ASSERT_TRUE(server.started()) << server.error();
+    LineClient olga(server.port());
+    ASSERT_TRUE(olga.logOn("Olga"));
+    ASSERT_TRUE(olga.sendLine("/join BotHome"));
+    auto bot = StartBot(server.port(), {}, timerFile);
+    ASSERT_TRUE(olga.waitFor("1005 TALK Bot 0010 \"timed hello\"", 15000))
+        << olga.transcriptText() << bot->transcript();
+    ASSERT_TRUE(olga.sendLine("/msg Bot /exec story.txt"));
+    ASSERT_TRUE(olga.waitFor("\"Executing: story.txt\"")) << olga.transcriptText();
+    ASSERT_TRUE(olga.waitFor("1005 TALK Bot 0010 \"Once upon a time\"")) << olga.transcriptText();
+    ASSERT_TRUE(olga.waitFor("1005 TALK Bot 0010 \"The End\"")) << olga.transcriptText();
+    ASSERT_TRUE(bot->waitForLine("Text file: story.txt done.")) << bot->transcript();
+    ASSERT_TRUE(bot->signal(SIGTERM));
+    EXPECT_EQ(bot->wait(), 0) << bot->transcript();
+    EXPECT_GE(std::count(bot->lines().begin(), bot->lines().end(), "<Bot> timed hello"), 1);
 }
 
 TEST_F(HeadlessEndToEnd, CommandLineErrorsHelpAndAnUnreadableChatFile) {
