@@ -63,7 +63,8 @@ std::deque<std::function<void()>> Dispatcher::takeAll() {
     std::lock_guard lock(mutex_);
     std::deque<std::function<void()>> out;
     out.swap(jobs_);
-    woken_ = false;
+    // woken_ stays set: a wake() that lands just before this must still end
+    // the next waitUntil() at once (the caller re-checks its condition then).
     return out;
 }
 
