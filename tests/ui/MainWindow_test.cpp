@@ -3,6 +3,7 @@
 // against the local chat server.
 #include "client/ChatForm.h"
 #include "client/FakeConnection.h"
+#include "ui/ScreenRuns.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Connect.h"
 #include "ui/main/MainWindow.h"
@@ -31,6 +32,10 @@
 #include <memory>
 
 using namespace velmo;
+using velmo::test::LastLine;
+using velmo::test::LineText;
+using velmo::test::Run;
+using velmo::test::Runs;
 
 namespace {
 
@@ -303,20 +308,18 @@ class MainWindowTest : public QObject {
                         "e\"");
         t.conn->Receive("1005 TALK Ann 0010 \"caf\xE9 \x93ok\x94\"");
         const TChatSettings &s = t.form->ChatSettings();
-        const QTextDocument *doc = t.w.ChatScreen->document();
-        const QTextBlock utf8 = doc->findBlockByNumber(doc->blockCount() - 2);
-        const QTextBlock cp1252 = doc->lastBlock();
-        QCOMPARE(utf8.text(), QStringLiteral(u"<J\u00FCrgen> Gr\u00FC\u00DFe"));
-        QCOMPARE(cp1252.text(), QStringLiteral(u"<Ann> caf\u00E9 \u201Cok\u201D"));
-        auto it = cp1252.begin();
-        QCOMPARE(it.fragment().text(), QStringLiteral("<Ann> "));
-        QCOMPARE(it.fragment().charFormat().foreground().color(), Bgr(s.NameColor()));
-        ++it;
-        QCOMPARE(it.fragment().charFormat().foreground().color(), Bgr(s.TextColor()));
+        ChatScreenWidget *screen = t.w.ChatScreen;
+        const int last = screen->LineCount() - 1;
+        QCOMPARE(LineText(screen, last - 1), QStringLiteral(u"<J\u00FCrgen> Gr\u00FC\u00DFe"));
+        QCOMPARE(LineText(screen, last), QStringLiteral(u"<Ann> caf\u00E9 \u201Cok\u201D"));
+        const QList<Run> runs = Runs(screen, last);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].text, QStringLiteral("<Ann> "));
+        QCOMPARE(runs[0].color(), Bgr(s.NameColor()));
+        QCOMPARE(runs[1].color(), Bgr(s.TextColor()));
         // A whisper goes to the whisper screen.
         t.conn->Receive("1004 WHISPER Ann 0010 \"psst\"");
-        QCOMPARE(t.w.WhisperScreen->document()->lastBlock().text(),
-                 QStringLiteral("<FROM: Ann> psst"));
+        QCOMPARE(LastLine(t.w.WhisperScreen), QStringLiteral("<FROM: Ann> psst"));
     }
 
     void upOnTheFirstEntryWrapsToTheLast() {
@@ -435,8 +438,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.centralWidget()->isEnabled());
         QVERIFY(!w.btnConnect->isChecked());
         QVERIFY(!w.frmConnect);
-        QCOMPARE(w.ChatScreen->document()->lastBlock().text(),
-                 QStringLiteral("Failed to connect."));
+        QCOMPARE(LastLine(w.ChatScreen), QStringLiteral("Failed to connect."));
         QCOMPARE(w.statusPanel0->text(), QStringLiteral("Not Connected"));
     }
 
@@ -541,13 +543,12 @@ class MainWindowTest : public QObject {
         QTest::keyClicks(w.edEntry, QStringLiteral("gr"));
         w.edEntry->insert(QStringLiteral(u"\u00FC\u00DF dich"));
         QTest::keyClick(w.edEntry, Qt::Key_Return);
-        QCOMPARE(w.ChatScreen->document()->lastBlock().text(),
-                 QStringLiteral(u"<Guest> gr\u00FC\u00DF dich"));
+        QCOMPARE(LastLine(w.ChatScreen), QStringLiteral(u"<Guest> gr\u00FC\u00DF dich"));
         QVERIFY(w.edEntry->text().isEmpty());
         // The connect button again: disconnects.
         QTest::mouseClick(w.btnConnect, Qt::LeftButton);
         QVERIFY(!w.btnConnect->isChecked());
-        QCOMPARE(w.ChatScreen->document()->lastBlock().text(), QStringLiteral("Disconnected."));
+        QCOMPARE(LastLine(w.ChatScreen), QStringLiteral("Disconnected."));
         QCOMPARE(w.lstUser->count(), 0);
         server.terminate();
         server.waitForFinished(5000);
