@@ -215,6 +215,46 @@ class ChatScreenTest : public QObject {
         QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
         QCOMPARE(screen->textCursor().selectedText(), QStringLiteral("<P> line 37"));
     }
+
+    void linesFarOutOfViewDropTheirShapesAndComeBackWhenScrolledTo() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ChatScreenWidget(&window);
+        auto *entry = new QLineEdit(&window);
+        layout->addWidget(screen);
+        layout->addWidget(entry);
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        entry->setFocus();
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSize(10);
+        for (int i = 0; i < 10; ++i)
+            screen->WriteLine(QStringLiteral("early line %1").arg(i), {}, {}, kWhite, kWhite,
+                              kWhite, f, kBlack);
+        QCoreApplication::processEvents();
+        screen->viewport()->repaint();
+        const QTextBlock first = screen->document()->firstBlock();
+        QVERIFY(first.layout()->lineCount() > 0); // shown, so laid out
+        for (int i = 0; i < 6000; ++i)
+            screen->WriteLine(QStringLiteral("later line %1").arg(i), {}, {}, kWhite, kWhite,
+                              kWhite, f, kBlack);
+        QCoreApplication::processEvents();
+        screen->viewport()->repaint();
+        QCOMPARE(first.layout()->lineCount(), 0); // far out of view: dropped
+
+        // Scrolled back to, the early lines are laid out and drawn again.
+        screen->verticalScrollBar()->setValue(0);
+        screen->viewport()->repaint();
+        QVERIFY(first.layout()->lineCount() > 0);
+        const QImage shot = screen->viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 100; ++x)
+                ink += QColor(shot.pixel(x, y)).lightness() > 128;
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+        QCOMPARE(LineText(screen, 0), QStringLiteral("early line 0"));
+    }
 };
 
 QTEST_MAIN(ChatScreenTest)

@@ -90,8 +90,10 @@ void ChatScreenWidget::Flush() {
 
     // One edit for the whole batch: the layout and the scroll bar are
     // brought up to date once.
+    // Cursors are put at the end with setPosition: moving one there from the
+    // start would lay out the first line again every time.
     QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
+    end.setPosition(document()->characterCount() - 1);
     end.beginEditBlock();
     for (const Pending &line : lines) {
         const QTextCharFormat lineFormat = LineFormat(line.font, line.base);
@@ -131,7 +133,7 @@ void ChatScreenWidget::Flush() {
         const QTextCursor now = textCursor();
         if (now.hasSelection() || now.position() != document()->characterCount() - 1) {
             QTextCursor caret(document());
-            caret.movePosition(QTextCursor::End);
+            caret.setPosition(document()->characterCount() - 1);
             setTextCursor(caret);
         }
         bar->setValue(bar->maximum()); // the whole new line in view

@@ -53,21 +53,21 @@ QFont Arial(int points, bool bold = false) {
 
 // The picture beside "Connected to": a small globe, drawn here.
 QPixmap GlobePicture(qreal dpr) {
-    QPixmap pm(int(28 * dpr), int(28 * dpr));
+    QPixmap pm(int(26 * dpr), int(26 * dpr));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(0x10, 0x30, 0x70), 1.4));
     p.setBrush(QColor(0x2a, 0x78, 0xd8));
-    p.drawEllipse(QPointF(14, 14), 12.5, 12.5);
+    p.drawEllipse(QPointF(13, 13), 11.5, 11.5);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0xd8, 0xe8, 0xff), 1.1));
-    p.drawEllipse(QPointF(14, 14), 5.5, 12.5);
-    p.drawLine(QPointF(14, 1.5), QPointF(14, 26.5));
-    p.drawLine(QPointF(1.5, 14), QPointF(26.5, 14));
-    p.drawLine(QPointF(4, 7.5), QPointF(24, 7.5));
-    p.drawLine(QPointF(4, 20.5), QPointF(24, 20.5));
+    p.drawEllipse(QPointF(13, 13), 5, 11.5);
+    p.drawLine(QPointF(13, 1.5), QPointF(13, 24.5));
+    p.drawLine(QPointF(1.5, 13), QPointF(24.5, 13));
+    p.drawLine(QPointF(3.8, 7), QPointF(22.2, 7));
+    p.drawLine(QPointF(3.8, 19), QPointF(22.2, 19));
     return pm;
 }
 
@@ -193,6 +193,9 @@ void MainWindow::BuildToolStrip() {
     infoColumn->setSpacing(0);
     Label1 = new QLabel(QStringLiteral("Connected to"), info);
     Label1->setObjectName(QStringLiteral("Label1"));
+    QFont small = Label1->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1.5));
+    Label1->setFont(small);
     Image1 = new QLabel(info);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(GlobePicture(devicePixelRatioF()));
@@ -367,7 +370,13 @@ void MainWindow::BuildStatusBar() {
     bar->setSizeGripEnabled(true);
     statusPanel0 = new QLabel(bar);
     statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    statusPanel0->setFixedWidth(130);
+    // 130 pixels as designed, or what the connection states need in this font.
+    int panel0 = 130;
+    for (const QString &state :
+         {QStringLiteral("Not Connected"), QStringLiteral("VelmoChat Connected"),
+          QStringLiteral("VelmoChat Logged On")})
+        panel0 = std::max(panel0, statusPanel0->fontMetrics().horizontalAdvance(state) + 12);
+    statusPanel0->setFixedWidth(panel0);
     statusPanel0->setTextFormat(Qt::PlainText);
     statusPanel1 = new QLabel(bar);
     statusPanel1->setObjectName(QStringLiteral("StatusPanel1"));

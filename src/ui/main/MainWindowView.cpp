@@ -384,7 +384,14 @@ void MainWindow::SetSelection(ListId list, int index) {
 }
 
 std::string MainWindow::EntryText() const {
-    return EncodeTypedText(edEntry->text());
+    // What is sent is one line: a line break pasted into the entry would
+    // start a second line (perhaps a command) at the server.
+    QString text = edEntry->text();
+    for (QChar &ch : text)
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::LineSeparator ||
+            ch == QChar::ParagraphSeparator || ch == QChar(0x85))
+            ch = QLatin1Char(' ');
+    return EncodeTypedText(text);
 }
 
 void MainWindow::SetEntryText(const std::string &text) {
