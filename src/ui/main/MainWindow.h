@@ -174,8 +174,8 @@ class MainWindow : public QMainWindow, public ChatView {
     bool IsMenuShortcut(const class QKeyEvent *event) const;
     void ListClicked(ListId list);
     void ShowPopup(QMenu *menu, QWidget *source, const QPoint &pos);
-    // Runs a handler only while the window takes input and a form is attached.
-    template <class F> void Run(F &&handler);
+    // Runs a handler of TfrmChat, only while the window takes input.
+    void Invoke(void (TfrmChat::*handler)());
 
     TfrmChat *form_ = nullptr;
     const UserListModel *model_ = nullptr;

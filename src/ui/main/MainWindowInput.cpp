@@ -16,11 +16,11 @@
 
 namespace velmo {
 
-template <class F> void MainWindow::Run(F &&handler) {
+void MainWindow::Invoke(void (TfrmChat::*handler)()) {
     // While a connect attempt waits the window takes no input (only the
     // connecting dialog's Cancel does).
     if (form_ && windowEnabled_)
-        handler();
+        (form_->*handler)();
 }
 
 void MainWindow::SetForm(TfrmChat *form) {
@@ -34,17 +34,15 @@ void MainWindow::SetForm(TfrmChat *form) {
                 const QSignalBlocker block(b);
                 b->setChecked(!b->isChecked());
             }
-            Run([this, handler] { (form_->*handler)(); });
+            Invoke(handler);
         });
     };
     const auto click = [this](QAbstractButton *b, void (TfrmChat::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, handler] { Run([this, handler] { (form_->*handler)(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { Invoke(handler); });
     };
     const auto item = [this](const char *name, void (TfrmChat::*handler)()) {
         if (QAction *a = actions_.value(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this,
-                    [this, handler] { Run([this, handler] { (form_->*handler)(); }); });
+            connect(a, &QAction::triggered, this, [this, handler] { Invoke(handler); });
     };
 
     toggle(btnConnect, &TfrmChat::btnConnectClick);
@@ -171,7 +169,7 @@ bool MainWindow::HandleKey(QObject *watched, QKeyEvent *event) {
             watched == edChannel) {
             // Send is the window's default button.
             if (btnSend->isEnabled())
-                Run([this] { form_->btnSendClick(); });
+                Invoke(&TfrmChat::btnSendClick);
             return true;
         }
     }
