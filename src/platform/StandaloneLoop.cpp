@@ -161,7 +161,9 @@ void StandaloneLoop::advance(int64_t ms) {
         runDueTimers();
         runPosted();
     }
-    manualNow_ = target;
+    // A blocking call inside a tick (Connect's wait) may have advanced the
+    // clock further already; time never runs backwards.
+    manualNow_ = std::max(manualNow_, target);
     runPosted();
 }
 

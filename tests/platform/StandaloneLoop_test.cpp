@@ -95,3 +95,15 @@ TEST(StandaloneLoop, ProcessPendingWaitsForPostedWorkNotTheFullBound) {
     worker.join();
     EXPECT_TRUE(ran);
 }
+
+TEST(StandaloneLoop, ANestedAdvanceNeverMovesTheClockBackwards) {
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    // A tick that runs a blocking wait which itself advances time, as a
+    // test's onIdle hook does while Connect waits.
+    auto t = loop.createTimer(100, [&] {
+        if (loop.nowMs() == 100)
+            loop.advance(5000);
+    });
+    loop.advance(200);
+    EXPECT_GE(loop.nowMs(), 5100);
+}
