@@ -6,10 +6,13 @@
 //   pipeline: TChatInterface's reader -> one hand-over per read to the window
 //             thread (StandaloneLoop) -> cut into pieces -> TVantor::ParseLine ->
 //             a handler that counts events;
-//   bare:     recv(16384) and cut at CR / LF on one thread, counting non-empty lines.
+//   bare:     recv(16384) and cut at CR / LF on one thread (with the same scan as
+//             the component), copying each line out and counting the non-empty ones.
 //   hand-over only: the pipeline with a handler that counts lines without
 //             parsing them, to tell the hand-over's cost from ParseLine's.
-// Each is run several times, alternating; medians, best rounds and ratios are printed.
+// Each is run several times, alternating; medians, best rounds and ratios are
+// printed, and the median of each round's own ratio (the two runs of a round
+// are close in time, so a change in the machine's load hurts them alike).
 // Figures, not asserts.
 //
 //   cmake -S . -B build-bench -G Ninja -DVELMO_GUI=OFF -DVELMO_BENCH=ON
@@ -28,7 +31,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +95,30 @@ std::string MakeStream() {
         out += "\r\n";
     }
     return out;
+}
+
+// The first CR or LF in [p, end), or end: the component's own scan (eight
+// bytes at a time), so that both loops cut lines at the same cost.
+const char *FindLineEnd(const char *p, const char *const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        constexpr uint64_t crs = ones * '\r';
+        constexpr uint64_t lfs = ones * '\n';
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            const uint64_t a = w ^ crs;
+            const uint64_t b = w ^ lfs;
+            const uint64_t hit = (((a - ones) & ~a) | ((b - ones) & ~b)) & highs;
+            if (hit != 0)
+                return p + (std::countr_zero(hit) >> 3);
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 // Listens on 127.0.0.1, accepts one connection, writes the stream, closes.
@@ -239,31 +268,18 @@ Result RunBare(const std::string &stream) {
         const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
         if (n <= 0)
             break;
-        // Cut at CR and LF (the next of each found with memchr, as the
-        // component does); count the pieces that keep text once the terminator
-        // is dropped (what the pipeline delivers).
-        const size_t len = static_cast<size_t>(n);
-        const char *const base = buf.data();
-        auto next = [&](char c, size_t from) {
-            const void *hit = from < len ? std::memchr(base + from, c, len - from) : nullptr;
-            return hit ? static_cast<size_t>(static_cast<const char *>(hit) - base) : len;
-        };
-        size_t s = 0;
-        size_t cr = next('\r', 0);
-        size_t lf = next('\n', 0);
-        while (cr < len || lf < len) {
-            const size_t i = std::min(cr, lf);
-            piece.assign(base + s, i - s);
+        // Cut at every CR and LF, as the component does; count the pieces
+        // that keep text once the terminator is dropped (what the pipeline
+        // delivers), copying each out as the component does.
+        const char *at = buf.data();
+        const char *const end = at + n;
+        while (at != end) {
+            const char *const lineEnd = FindLineEnd(at, end);
+            piece.assign(at, static_cast<size_t>(lineEnd - at));
             if (!piece.empty())
                 ++r.lines;
-            s = i + 1;
-            if (i == cr)
-                cr = next('\r', s);
-            else
-                lf = next('\n', s);
+            at = lineEnd == end ? end : lineEnd + 1;
         }
-        if (s < len)
-            ++r.lines; // a tail (a line cut by the read)
     }
     ::close(fd);
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -283,7 +299,7 @@ int main(int argc, char **argv) {
     const std::string stream = MakeStream();
     std::printf("stream: %d lines, %zu bytes, over 127.0.0.1\n", LineCount, stream.size());
 
-    std::vector<double> pipeline, bare, handOver;
+    std::vector<double> pipeline, bare, handOver, roundRatio;
     std::vector<double> cpuPipeline, cpuBare, cpuHandOver; // CPU ns per line
     long pipeLines = 0, pipeEvents = 0, bareLines = 0;
     RunBare(stream); // warm-up
@@ -294,6 +310,7 @@ int main(int argc, char **argv) {
         pipeline.push_back(p.lines / p.seconds);
         bare.push_back(b.lines / b.seconds);
         handOver.push_back(h.lines / h.seconds);
+        roundRatio.push_back(pipeline.back() / bare.back());
         cpuPipeline.push_back(p.cpuSeconds * 1e9 / p.lines);
         cpuBare.push_back(b.cpuSeconds * 1e9 / b.lines);
         cpuHandOver.push_back(h.cpuSeconds * 1e9 / h.lines);
@@ -317,6 +334,7 @@ int main(int argc, char **argv) {
     std::printf("best of %d rounds:   pipeline %.0f, bare recv+split %.0f, hand-over only %.0f "
                 "lines/s; pipeline/bare %.2f, hand-over/bare %.2f\n",
                 rounds, bp, bb, bh, bp / bb, bh / bb);
+    std::printf("median of the rounds' own pipeline/bare ratios: %.2f\n", Median(roundRatio));
     // CPU time per line hardly depends on what else the machine is doing.
     const double cp = Median(cpuPipeline), cb = Median(cpuBare), ch = Median(cpuHandOver);
     std::printf("median CPU per line (all threads, sender included): pipeline %.0f ns, bare "

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,14 @@ namespace velmo {
 
 namespace {
 
+// One read takes at most this many bytes; the text after a read's last line
+// end is a piece of its own (no reassembly across reads).
 constexpr size_t ReceiveBufferSize = 16384;
+// A read that fills the buffer means more is waiting: the reader takes up to
+// this many reads (without waiting) into one hand-over, so a busy connection
+// switches threads once per batch instead of once per 16 KB. Each read is still
+// cut on its own, so the pieces are the same as with one hand-over per read.
+constexpr size_t MaxReadsPerHandOver = 8;
 constexpr int ReadinessWaitMs = 1000;
 constexpr int ConnectTickMs = 500;
 constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
@@ -42,6 +50,32 @@ void Raise(const tChatEvent &event) {
     tChatEvent copy = event;
     if (copy)
         copy();
+}
+
+// The first CR or LF in [p, end), or end. Eight bytes at a time: XOR turns a
+// CR (or LF) into a zero byte, which the classic "has a zero byte" test finds;
+// its lowest hit is always a true one, and on a little-endian machine the
+// lowest byte is the first in memory.
+const char *FindLineEnd(const char *p, const char *const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        constexpr uint64_t crs = ones * '\r';
+        constexpr uint64_t lfs = ones * '\n';
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            const uint64_t a = w ^ crs;
+            const uint64_t b = w ^ lfs;
+            const uint64_t hit = (((a - ones) & ~a) | ((b - ones) & ~b)) & highs;
+            if (hit != 0)
+                return p + (std::countr_zero(hit) >> 3);
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 // "Digits and dots" addresses are converted, not looked up; an empty address
@@ -127,6 +161,16 @@ struct TChatInterface::tChatThread {
     const int fd;
     const std::shared_ptr<Dispatcher> dispatcher;
     std::atomic<bool> closed{false}; // the component has let go; the reader stops
+    // The reads of one hand-over, back to back, and where each one ends. The
+    // reader fills them between hand-overs and the window thread reads them
+    // during one (invokeAndWait), whose locks order the two. The buffer grows
+    // only as far as a busy connection needs, and keeps its size.
+    std::vector<char> received;
+    size_t readEnds[MaxReadsPerHandOver] = {};
+    size_t readCount = 0;
+    // Window thread only: the piece being delivered, reused so that delivering
+    // allocates nothing once it has grown.
+    std::string piece;
     // Window thread only (the reader never reads it): the component while it
     // holds this connection, cleared by Disconnect and by its destruction.
     TChatInterface *owner = nullptr;
@@ -227,7 +271,7 @@ void TChatInterface::tConnectThread::Run(std::shared_ptr<tConnectThread> self) {
 }
 
 void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
-    std::string buffer;
+    std::vector<char> &buffer = self->received;
     for (;;) {
         if (self->closed)
             return;
@@ -237,28 +281,44 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             continue;
         if (self->closed)
             return;
-        ssize_t n = -1;
-        if (r > 0) {
-            buffer.resize(ReceiveBufferSize);
-            n = ::recv(self->fd, buffer.data(), buffer.size(), 0);
+        // The first read waits for data; the ones after it take only what is
+        // already there, and only while each read filled the buffer.
+        size_t count = 0;
+        size_t used = 0;
+        bool lost = r < 0;
+        while (!lost && count < MaxReadsPerHandOver) {
+            if (buffer.size() < used + ReceiveBufferSize)
+                buffer.resize(used + ReceiveBufferSize);
+            const ssize_t n = ::recv(self->fd, buffer.data() + used, ReceiveBufferSize,
+                                     count == 0 ? 0 : MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                continue;
+                break;
+            if (n <= 0) {
+                lost = true;
+                break;
+            }
+            used += static_cast<size_t>(n);
+            self->readEnds[count++] = used;
+            if (static_cast<size_t>(n) < ReceiveBufferSize || self->closed)
+                break;
         }
-        if (n <= 0) {
+        if (count > 0) {
+            // The reads go over in one hand-over; the window thread cuts each
+            // of them and delivers the pieces in order.
+            self->readCount = count;
+            const bool delivered = self->dispatcher->invokeAndWait([self] { DeliverRead(self); });
+            if (!delivered)
+                return; // the loop has gone
+        }
+        if (self->closed)
+            return;
+        if (lost) {
             // The server closed the connection, or the socket failed: stop
             // reading (a dead socket would be readable forever) and tell the
             // window thread after everything delivered so far.
             self->dispatcher->post([self] { DeliverLost(self); });
             return;
         }
-        buffer.resize(static_cast<size_t>(n));
-        // The whole read goes over in one hand-over; the window thread cuts it
-        // and delivers the pieces in order.
-        const bool delivered = self->dispatcher->invokeAndWait(
-            [self, data = std::move(buffer)] { DeliverRead(self, data); });
-        if (!delivered)
-            return; // the loop has gone
-        buffer = std::string();
     }
 }
 
@@ -470,53 +530,44 @@ void TChatInterface::Message(const std::string &text) {
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn,
-                                 const std::string &data) {
-    TChatInterface *const self = conn->owner;
-    if (self == nullptr)
-        return;
-    // Delivers data[b, e); false once the component has let go of this
-    // connection (a handler called Disconnect, reconnected or destroyed it).
-    std::string piece; // reused: one allocation per read, not per line
-    auto deliver = [&](size_t b, size_t e) {
-        piece.assign(data, b, e - b);
-        // A piece holds at most one terminator, as its last byte.
-        if (self->NoLineFeed && !piece.empty() && piece.back() == '\n')
-            piece.pop_back();
-        if (self->NoReturn && !piece.empty() && piece.back() == '\r')
-            piece.pop_back();
-        if (!piece.empty()) {
-            tDataReceived handler = self->OnDataReceived;
-            if (handler)
-                handler(piece);
-        }
-        return conn->owner == self;
-    };
-    // The server ends lines with CR LF; every CR and every LF ends a piece and
-    // stays in it, and the text after the last terminator is a piece of its own.
-    // The next CR and the next LF are each found with memchr, which is much
-    // quicker than testing byte by byte.
-    const size_t n = data.size();
-    const char *const base = data.data();
-    auto next = [&](char c, size_t from) {
-        const void *hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
-        return hit ? static_cast<size_t>(static_cast<const char *>(hit) - base) : n;
-    };
-    size_t start = 0;
-    size_t cr = next('\r', 0);
-    size_t lf = next('\n', 0);
-    while (cr < n || lf < n) {
-        const size_t i = std::min(cr, lf);
-        if (!deliver(start, i + 1))
+void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn) {
+    const char *const base = conn->received.data();
+    size_t begin = 0;
+    for (size_t i = 0; i < conn->readCount; ++i) {
+        const size_t end = conn->readEnds[i];
+        if (!DeliverPieces(conn, base + begin, base + end))
             return;
-        start = i + 1;
-        if (i == cr)
-            cr = next('\r', start);
-        else
-            lf = next('\n', start);
+        begin = end;
     }
-    if (start < n)
-        deliver(start, n);
+}
+
+bool TChatInterface::DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *p,
+                                   const char *const end) {
+    // The server ends lines with CR LF; every CR and every LF ends a piece and
+    // stays in it, and the text after the last terminator is a piece of its
+    // own. So a piece holds at most one terminator, as its last byte.
+    while (p != end) {
+        TChatInterface *const self = conn->owner;
+        if (self == nullptr)
+            return false; // a handler called Disconnect, reconnected or destroyed it
+        const char *const lineEnd = FindLineEnd(p, end);
+        const char *const next = lineEnd == end ? end : lineEnd + 1;
+        size_t len = static_cast<size_t>(next - p);
+        if (self->NoLineFeed && len > 0 && p[len - 1] == '\n')
+            --len;
+        if (self->NoReturn && len > 0 && p[len - 1] == '\r')
+            --len;
+        if (len > 0 && self->OnDataReceived) {
+            // Filled in place: its capacity is kept from piece to piece.
+            std::string &piece = conn->piece;
+            piece.assign(p, len);
+            // A copy: the handler may reassign or clear the very event it runs in.
+            const tDataReceived handler = self->OnDataReceived;
+            handler(piece);
+        }
+        p = next;
+    }
+    return conn->owner != nullptr;
 }
 
 void TChatInterface::DeliverLost(const std::shared_ptr<tChatThread> &conn) {

@@ -79,7 +79,11 @@ class TChatInterface {
     void StartReader(int fd);
     void CloseConnection();
     void Message(const std::string &text);
-    static void DeliverRead(const std::shared_ptr<tChatThread> &conn, const std::string &data);
+    // Window thread: delivers the reads the reader has handed over.
+    static void DeliverRead(const std::shared_ptr<tChatThread> &conn);
+    // Delivers one read's pieces; false once the component has let go of conn.
+    static bool DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *begin,
+                              const char *end);
     static void DeliverLost(const std::shared_ptr<tChatThread> &conn);
     // Connect and reader threads still running in the process (for tests).
     static int LiveWorkerThreads();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 #include <utility>
 
 namespace velmo {
@@ -26,15 +27,6 @@ std::string_view CopyAt(std::string_view s, std::ptrdiff_t pos, std::ptrdiff_t c
     if (count > len - pos + 1)
         count = len - pos + 1;
     return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
-}
-
-// Calls a copy of the handler, so that a handler which reassigns its own event
-// does not destroy the callable it is running in.
-template <class Fn, class... Args> void Raise(const Fn &event, const Args &...args) {
-    if (!event)
-        return;
-    Fn handler = event;
-    handler(args...);
 }
 
 } // namespace
@@ -70,39 +62,43 @@ bool TVantor::Logon() {
 // --- field extraction -------------------------------------------------------------
 
 int TVantor::LineCode(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ')
-        ++i;
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    while (p != end && *p == ' ')
+        ++p;
     bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
-        negative = line[i] == '-';
-        ++i;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
+    // Digits past INT_MAX + 1 only make the number larger: it stops growing
+    // there, which is enough to clamp it.
+    constexpr long long limit = static_cast<long long>(INT_MAX) + 1;
     long long value = 0;
-    bool huge = false;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        if (!huge) {
-            value = value * 10 + (line[i] - '0');
-            huge = value > static_cast<long long>(INT_MAX) + 1;
-        }
-    }
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+        if (value <= limit)
+            value = value * 10 + (*p - '0');
     if (negative)
-        value = -value;
-    if (huge || value > INT_MAX)
-        return negative ? INT_MIN : INT_MAX;
-    return static_cast<int>(value);
+        return value > limit ? INT_MIN : static_cast<int>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
 std::string_view TVantor::UserField(std::string_view line) {
     // After the 4-digit code and its blank: the word, a blank, then the name up
-    // to the next blank or the end of the line.
-    const std::string_view rest = line.substr(std::min<std::size_t>(5, line.size()));
-    const std::size_t first = rest.find(' ');
-    if (first == std::string_view::npos)
+    // to the next blank or the end of the line. Both runs are short, so a plain
+    // loop beats a library search.
+    if (line.size() <= 5)
         return {};
-    const std::size_t start = first + 1;
-    const std::size_t end = rest.find(' ', start);
-    return rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const char *p = line.data() + 5;
+    const char *const end = line.data() + line.size();
+    while (p != end && *p != ' ')
+        ++p;
+    if (p == end)
+        return {};
+    const char *const start = ++p;
+    while (p != end && *p != ' ')
+        ++p;
+    return {start, static_cast<std::size_t>(p - start)};
 }
 
 std::string_view TVantor::MessageField(std::string_view line) {
@@ -143,81 +139,115 @@ std::string TVantor::GetUserType(const std::string &line) const {
 
 // --- events -----------------------------------------------------------------------
 
+template <TVantor::Field... Fields, class Fn>
+void TVantor::Raise(const Fn &event, const std::string &line) {
+    static_assert(sizeof...(Fields) >= 1 && sizeof...(Fields) <= 3);
+    if (!event)
+        return;
+    // A copy, so that a handler which reassigns its own event does not destroy
+    // the callable it is running in.
+    const Fn handler = event;
+    auto call = [&](std::string *args) {
+        // A class derived from this one may have extractors of its own; they
+        // are called as they always were. This one's are pure and copy straight
+        // into the argument strings.
+        std::size_t i = 0;
+        if (typeid(*this) == typeid(TVantor)) {
+            auto view = [&line](Field f) {
+                switch (f) {
+                case Field::User:
+                    return UserField(line);
+                case Field::Message:
+                    return MessageField(line);
+                case Field::Flags:
+                    return FlagsField(line);
+                case Field::UserType:
+                    break;
+                }
+                return UserTypeField(line);
+            };
+            (args[i++].assign(view(Fields)), ...);
+        } else {
+            auto get = [this, &line](Field f) {
+                switch (f) {
+                case Field::User:
+                    return GetUser(line);
+                case Field::Message:
+                    return GetMessage(line);
+                case Field::Flags:
+                    return GetFlags(line);
+                case Field::UserType:
+                    break;
+                }
+                return GetUserType(line);
+            };
+            ((args[i++] = get(Fields)), ...);
+        }
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            handler(std::as_const(args[I])...);
+        }
+        (std::make_index_sequence<sizeof...(Fields)>{});
+    };
+    if (parseDepth_ >= kArgumentLevels) {
+        std::string fresh[sizeof...(Fields)];
+        call(fresh);
+        return;
+    }
+    // This level's strings belong to the handler until it returns; a
+    // ParseLine inside it fills the next level's.
+    struct Level {
+        int &depth;
+        explicit Level(int &d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+    } level(parseDepth_);
+    call(arguments_[level.depth - 1]);
+}
+
 void TVantor::ParseLine(const std::string &line) {
     // Fields are taken only for an event that is assigned; the extractors are
     // pure, so this is the same as taking all four first.
+    constexpr Field User = Field::User, Message = Field::Message, Flags = Field::Flags,
+                    UserType = Field::UserType;
     switch (LineCode(line)) {
     case 0:    // no code: a banner or a piece of a line
     case 2000: // the server's keep-alive
         return;
     case 1001:
-        if (OnShowUser)
-            Raise(OnShowUser, GetUser(line), GetFlags(line), GetUserType(line));
-        return;
+        return Raise<User, Flags, UserType>(OnShowUser, line);
     case 1002:
-        if (OnJoin)
-            Raise(OnJoin, GetUser(line), GetFlags(line), GetUserType(line));
-        return;
+        return Raise<User, Flags, UserType>(OnJoin, line);
     case 1003:
-        if (OnLeave)
-            Raise(OnLeave, GetUser(line), GetFlags(line), GetUserType(line));
-        return;
+        return Raise<User, Flags, UserType>(OnLeave, line);
     case 1004:
-        if (OnWhisper)
-            Raise(OnWhisper, GetUser(line), GetMessage(line));
-        return;
+        return Raise<User, Message>(OnWhisper, line);
     case 1005:
-        if (OnTalk)
-            Raise(OnTalk, GetUser(line), GetMessage(line));
-        return;
+        return Raise<User, Message>(OnTalk, line);
     case 1006:
-        if (OnBroadcast)
-            Raise(OnBroadcast, GetMessage(line));
-        return;
+        return Raise<Message>(OnBroadcast, line);
     case 1007:
-        if (OnChannel)
-            Raise(OnChannel, GetMessage(line));
-        return;
+        return Raise<Message>(OnChannel, line);
     case 1009:
-        if (OnUserFlags)
-            Raise(OnUserFlags, GetUser(line), GetFlags(line));
-        return;
+        return Raise<User, Flags>(OnUserFlags, line);
     case 1010:
-        if (OnWhisperSent)
-            Raise(OnWhisperSent, GetUser(line), GetMessage(line));
-        return;
+        return Raise<User, Message>(OnWhisperSent, line);
     case 1013:
-        if (OnChannelFull)
-            Raise(OnChannelFull, GetMessage(line));
-        return;
+        return Raise<Message>(OnChannelFull, line);
     case 1014:
-        if (OnChanNotExist)
-            Raise(OnChanNotExist, GetMessage(line));
-        return;
+        return Raise<Message>(OnChanNotExist, line);
     case 1015:
-        if (OnRestricted)
-            Raise(OnRestricted, GetMessage(line));
-        return;
+        return Raise<Message>(OnRestricted, line);
     case 1018:
-        if (OnInfo)
-            Raise(OnInfo, GetMessage(line));
-        return;
+        return Raise<Message>(OnInfo, line);
     case 1019:
-        if (OnError)
-            Raise(OnError, GetMessage(line));
-        return;
+        return Raise<Message>(OnError, line);
     case 1023:
-        if (OnEmote)
-            Raise(OnEmote, GetUser(line), GetMessage(line));
-        return;
+        return Raise<User, Message>(OnEmote, line);
     case 2010:
-        if (OnUniqueName)
-            Raise(OnUniqueName, GetUser(line));
-        return;
+        return Raise<User>(OnUniqueName, line);
     default:
-        if (OnUnHandled)
-            Raise(OnUnHandled, GetMessage(line));
-        return;
+        return Raise<Message>(OnUnHandled, line);
     }
 }
 

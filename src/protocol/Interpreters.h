@@ -113,6 +113,17 @@ class TVantor : public tBaseInterpreter {
 
   private:
     void FloodTimerTick();
+    enum class Field { User, Message, Flags, UserType };
+    // Raises event, if assigned, with the given fields of line as its arguments.
+    template <Field... Fields, class Fn> void Raise(const Fn &event, const std::string &line);
+
+    // The argument strings of the events being raised, one set per nesting
+    // level of ParseLine (a handler may parse again, and the outer handler's
+    // arguments must stay as they were). Reused, so that raising an event
+    // allocates nothing once they have grown; deeper levels use fresh strings.
+    static constexpr int kArgumentLevels = 4;
+    std::string arguments_[kArgumentLevels][3];
+    int parseDepth_ = 0;
 
     std::unique_ptr<Timer> floodTimer_;
     std::deque<std::string> sendQueue_;

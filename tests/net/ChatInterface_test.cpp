@@ -11,9 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +88,18 @@ class Remote {
             got.append(buf, static_cast<size_t>(r));
         }
         return got;
+    }
+
+    // Writes what it can of bytes; false when the client has gone first.
+    bool TryWrite(const std::string &bytes) {
+        size_t off = 0;
+        while (off < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            off += static_cast<size_t>(n);
+        }
+        return true;
     }
 
     // True when nothing has arrived (without waiting).
@@ -704,6 +718,71 @@ TEST_F(ChatInterfaceTest, OneHandOverPerRead) {
     EXPECT_EQ(Data()[99], "1005 TALK Ann 0010 \"line 99\"");
     EXPECT_LE(posts.load(), 10) << "hand-overs for 100 lines";
     loop.dispatcher()->setNotifier(nullptr);
+}
+
+// Lines of one width, numbered, for bursts larger than one read.
+std::string NumberedLines(int count, std::vector<std::string> &lines) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "1005 TALK Ann 0010 \"line %05d\"", i);
+        lines.push_back(line);
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// A burst of many reads (the reader may take several into one hand-over): every
+// byte arrives once and in order, no piece holds more than one line, and the
+// connection's loss is reported once, after the last piece.
+TEST_F(ChatInterfaceTest, ABurstOfManyReadsArrivesWholeThenTheLoss) {
+    Listener server;
+    Remote r = Open(server);
+    std::vector<std::string> lines;
+    const std::string bytes = NumberedLines(20000, lines); // about 660 KB
+    std::thread writer([&] {
+        EXPECT_TRUE(r.TryWrite(bytes));
+        r.Close();
+    });
+    const bool ended = Pump([&] { return !log.empty() && log.back() == "lost"; }, 20000);
+    writer.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "lost"), 1);
+    const std::vector<std::string> got = Data();
+    EXPECT_EQ(got.size() + 1, log.size()) << "only data before the loss";
+    std::string joined, want;
+    for (const auto &piece : got) {
+        EXPECT_LE(piece.size(), lines[0].size()) << Visible(piece);
+        joined += piece;
+    }
+    for (const auto &line : lines)
+        want += line;
+    EXPECT_TRUE(joined == want) << "the pieces, joined, are not the lines sent";
+}
+
+// Disconnect from a handler in the middle of a burst of many reads: nothing
+// after it, neither the rest of the hand-over nor the later reads.
+TEST_F(ChatInterfaceTest, DisconnectInTheMiddleOfABurstStopsDelivery) {
+    Listener server;
+    Remote r = Open(server);
+    int pieces = 0;
+    chat->OnDataReceived = [&](const std::string &s) {
+        log.push_back("data:" + s);
+        if (++pieces == 3000)
+            chat->Disconnect();
+    };
+    std::vector<std::string> lines;
+    const std::string bytes = NumberedLines(6000, lines);
+    std::thread writer([&] { r.TryWrite(bytes); }); // stops when the client has gone
+    const bool closed = Pump([&] { return !chat->Connected(); });
+    writer.join();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }));
+    loop.drain();
+    ASSERT_EQ(log.size(), 3001u);
+    EXPECT_EQ(log.back(), "disconnect");
+    EXPECT_EQ(Data().size(), 3000u);
 }
 
 TEST_F(ChatInterfaceTest, DisconnectInsideOnDataReceivedStopsDelivery) {

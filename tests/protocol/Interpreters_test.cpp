@@ -238,6 +238,75 @@ TEST(TVantorParseLine, AHandlerMayReplaceItsOwnEvent) {
     EXPECT_EQ(seen, "oncez");
 }
 
+// The strings a handler receives are its own until it returns, however deeply
+// it parses again; the interpreter reuses its argument strings, so a nested
+// call must not write into the ones an outer handler is still reading.
+TEST(TVantorParseLine, ArgumentsSurviveNestedParsing) {
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    TVantor v(loop);
+    constexpr int kDepth = 7; // deeper than any set of reused strings
+    std::vector<std::string> log;
+    v.OnTalk = [&](const std::string &user, const std::string &mess) {
+        const int level = std::stoi(user.substr(1));
+        if (level < kDepth) {
+            const std::string n = std::to_string(level + 1);
+            // Each level has its own name, text length and event kind.
+            v.ParseLine("1005 TALK u" + n + " 0010 \"" + std::string(10 * (level + 1), 't') + "\"");
+            v.ParseLine("1002 JOIN j" + n + " 00" + n + n + " [S" + n + "X" + n + "]");
+        }
+        log.push_back(user + " " + std::to_string(mess.size()));
+    };
+    v.OnJoin = [&](const std::string &user, const std::string &flags, const std::string &type) {
+        v.ParseLine("1018 INFO \"nested in " + user + "\"");
+        log.push_back(user + " " + flags + " " + type);
+    };
+    v.OnInfo = [&](const std::string &mess) { log.push_back(mess); };
+    v.ParseLine(R"(1005 TALK u0 0010 "outer")");
+    // Level L logs everything level L + 1 logged, then its join (with the info
+    // parsed inside it), then its own talk, read after all the nested calls.
+    std::vector<std::string> want;
+    for (int level = kDepth; level >= 0; --level) {
+        if (level < kDepth) {
+            const std::string m = std::to_string(level + 1);
+            want.push_back("nested in j" + m);
+            want.push_back("j" + m + " 00" + m + m + " S" + m + "X" + m);
+        }
+        want.push_back("u" + std::to_string(level) + " " +
+                       std::to_string(level == 0 ? 5 : 10 * level));
+    }
+    EXPECT_EQ(log, want);
+}
+
+// A class derived from the interpreter may have its own field extractors;
+// ParseLine hands their results to the events.
+TEST(TVantorParseLine, ADerivedInterpretersExtractorsAreUsed) {
+    struct Shouting : TVantor {
+        using TVantor::TVantor;
+        std::string GetUser(const std::string &line) const override {
+            return "<" + TVantor::GetUser(line) + ">";
+        }
+        std::string GetMessage(const std::string &line) const override {
+            std::string m = TVantor::GetMessage(line);
+            for (char &c : m)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+            return m;
+        }
+        std::string GetFlags(const std::string &) const override { return "flags"; }
+        std::string GetUserType(const std::string &) const override { return "type"; }
+    };
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    Shouting v(loop);
+    std::vector<std::string> log;
+    RecordEvents(v, log);
+    v.ParseLine(R"(1005 TALK Ann 0010 "hello")");
+    v.ParseLine(R"(1002 JOIN Bob 0010 [CHAT])");
+    v.ParseLine(R"(1018 INFO "welcome")");
+    EXPECT_EQ(log, (std::vector<std::string>{R"(OnTalk("<Ann>", "HELLO"))",
+                                             R"(OnJoin("<Bob>", "flags", "type"))",
+                                             R"(OnInfo("WELCOME"))"}));
+}
+
 // --- the flood queue ------------------------------------------------------------------
 
 struct FloodFixture : ::testing::Test {
