@@ -398,6 +398,28 @@ void TfrmChat::ClearWhisperScreen1Click() {
     FocusEntry();
 }
 
+// --- the File menu ----------------------------------------------------------------------------
+
+void TfrmChat::New1Click() {
+    persistence_.NewChatFile();
+}
+
+void TfrmChat::SaveConfig1Click() {
+    persistence_.SaveChatFile();
+}
+
+void TfrmChat::SaveAs1Click() {
+    persistence_.SaveChatFileAs();
+}
+
+void TfrmChat::Open1Click() {
+    persistence_.OpenChatFile();
+}
+
+void TfrmChat::OpenBatchFile1Click() {
+    persistence_.OpenTextFile();
+}
+
 // --- keys -----------------------------------------------------------------------------------
 
 void TfrmChat::FormKeyDown(const KeyPress &key) {

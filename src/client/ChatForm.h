@@ -114,6 +114,14 @@ class TfrmChat final : public UserListModel {
     void ClearChatScreen1Click();    // Ctrl+E
     void ClearWhisperScreen1Click(); // Ctrl+W
 
+    // "&File": the chat file's New, Save, Save As and Open, and the text-file
+    // player's Open, which loads a file without playing it.
+    void New1Click();           // NewChatFile
+    void SaveConfig1Click();    // F2, SaveChatFile
+    void SaveAs1Click();        // Ctrl+F2, SaveChatFileAs
+    void Open1Click();          // F3, OpenChatFile
+    void OpenBatchFile1Click(); // Ctrl+F3, BatchOpenDialog then LoadTextFile
+
     // Connecting dialog.
     void btnCancelClick();
     // Whether the dialog may close now (the allow-close flag).

@@ -74,7 +74,11 @@ void Persistence::LoadWindowSettings() {
         player_.LoadTextFile(batchFile); // not played; on failure BatchFile is emptied
 
     TBotData &data = host_.BotData();
-    if (HasChatFile()) {
+    if (!StartChatFile.empty()) {
+        // The command line's file replaces the last one; a failure leaves no
+        // current chat file, as a failed Open does.
+        LoadChatFile(StartChatFile);
+    } else if (HasChatFile()) {
         // On failure LoadChatFiles has shown its message; LastFile keeps the
         // name, so F2 writes the configuration in memory there.
         LoadChatFiles(data, LastFile, host_.FilesHost());
@@ -149,19 +153,31 @@ void Persistence::OpenChatFile() {
     if (answer == TAnswer::Yes)
         SaveChatFile();
     std::string path;
-    if (host_.OpenFileDialog(kChatFileDialog, path) && !path.empty()) {
-        if (LoadChatFiles(host_.BotData(), path, host_.FilesHost())) {
-            LastFile = path;
-            SettingsChanged = false;
-        } else {
-            SettingsChanged = true;
-            LastFile = kNoFile;
-        }
-        // Even a failed load may have replaced lstDef's items.
-        host_.CustomUserListChanged();
-    }
+    if (host_.OpenFileDialog(kChatFileDialog, path) && !path.empty())
+        LoadChatFile(path);
     if (HasChatFile())
         host_.SetStatusText(1, LastFile);
+}
+
+bool Persistence::OpenChatFilePath(const std::string &path) {
+    const bool loaded = LoadChatFile(path);
+    if (HasChatFile())
+        host_.SetStatusText(1, LastFile);
+    return loaded;
+}
+
+bool Persistence::LoadChatFile(const std::string &path) {
+    const bool loaded = LoadChatFiles(host_.BotData(), path, host_.FilesHost());
+    if (loaded) {
+        LastFile = path;
+        SettingsChanged = false;
+    } else {
+        SettingsChanged = true;
+        LastFile = kNoFile;
+    }
+    // Even a failed load may have replaced lstDef's items.
+    host_.CustomUserListChanged();
+    return loaded;
 }
 
 void Persistence::NewChatFile() {

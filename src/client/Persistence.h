@@ -84,6 +84,9 @@ class Persistence {
     bool SettingsChanged = false;
     // LastFile names a chat file (is neither "ERROR" nor empty).
     bool HasChatFile() const;
+    // A chat file for the first show to open instead of the one the settings
+    // file names (the command line's). Set it before the first show.
+    std::string StartChatFile;
 
     // The main window's first show: applies the layout, loads the text file
     // (not played) and the last chat file. Runs once; later calls do nothing.
@@ -98,6 +101,12 @@ class Persistence {
     void OpenChatFile();   // Open1 (F3)
     void SaveChatFile();   // SaveConfig1 (F2)
     void SaveChatFileAs(); // SaveAs1 (Ctrl+F2)
+    // What Open does once a file has been chosen: loads the chat file at path;
+    // on success LastFile = path and SettingsChanged false, on failure (the
+    // message has been shown) LastFile "ERROR" and SettingsChanged true. lstDef
+    // is refreshed, and panel 1 shows LastFile when there is a chat file.
+    // Returns whether the file was loaded.
+    bool OpenChatFilePath(const std::string &path);
     // OpenBatchFile1 (Ctrl+F3): BatchOpenDialog, then LoadTextFile; does not play.
     void OpenTextFile();
 
@@ -109,6 +118,9 @@ class Persistence {
     bool CloseMainWindow();
 
   private:
+    // OpenChatFilePath without the status panel.
+    bool LoadChatFile(const std::string &path);
+
     PersistenceHost &host_;
     TextFilePlayer &player_;
     std::string settingsFile_;
