@@ -1,6 +1,7 @@
 // Defaults, the chat file and its list files.
 #include "bot/ChatFunctions.h"
 
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
@@ -11,23 +12,6 @@
 namespace velmo {
 
 namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // The three response files of a family: stem + n + ".txt".
 std::string NumberedName(const char *stem, int n) {
@@ -133,7 +117,7 @@ std::string DataFilePrefix(const std::string &chatFilePath) {
             continue;
         if (c == '.')
             break;
-        prefix += UpperAscii(c);
+        prefix += ascii::Upper(c);
     }
     return prefix;
 }
@@ -208,7 +192,7 @@ std::string FindListFile(const std::string &prefix, const std::string &name) {
     std::string best;
     while (const dirent *e = ::readdir(d)) {
         const std::string_view entry = e->d_name;
-        if (EqualNoCase(entry, base) && (best.empty() || entry < best))
+        if (ascii::SameText(entry, base) && (best.empty() || entry < best))
             best = entry;
     }
     ::closedir(d);

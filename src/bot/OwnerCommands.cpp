@@ -4,14 +4,14 @@
 
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
-#include "bot/EngineText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace velmo {
 
-using namespace enginetext;
+using namespace ascii;
 
 namespace {
 
@@ -19,13 +19,13 @@ constexpr size_t kVersionReplyMax = 28;
 
 bool InList(const std::vector<std::string> &list, const std::string &name) {
     return std::any_of(list.begin(), list.end(),
-                       [&](const std::string &n) { return EqualsNoCase(n, name); });
+                       [&](const std::string &n) { return SameText(n, name); });
 }
 
 // Removes the first entry equal to name (any case); true when one was removed.
 bool RemoveFirst(std::vector<std::string> &list, const std::string &name) {
     auto it = std::find_if(list.begin(), list.end(),
-                           [&](const std::string &n) { return EqualsNoCase(n, name); });
+                           [&](const std::string &n) { return SameText(n, name); });
     if (it == list.end())
         return false;
     list.erase(it);
@@ -105,7 +105,7 @@ void TBotEngine::HandleOwnerCommand(const std::string &user, const std::string &
 
 void TBotEngine::RunOwnerCommand(const std::string &text, std::string &command,
                                  std::string &reply) {
-    const std::string lower = LowerCopy(text);
+    const std::string lower = LowerCase(text);
     TChatSettings &s = data_.ChatSettings;
 
     // Rows matched on the whole text come first: "/ban on" is only a switch, never

@@ -4,7 +4,7 @@
 
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
-#include "bot/EngineText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 namespace velmo {
 
-using namespace enginetext;
+using namespace ascii;
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char *kAnyUser = "ANY USER";
 // its last pair or triple there.
 class LineMatcher {
   public:
-    explicit LineMatcher(const std::string &text) : upper_(UpperCopy(text)) {
+    explicit LineMatcher(const std::string &text) : upper_(UpperCase(text)) {
         const unsigned char *u = reinterpret_cast<const unsigned char *>(upper_.data());
         const size_t n = upper_.size();
         for (size_t k = 0; k + 1 < n; ++k) {
@@ -142,7 +142,7 @@ void TBotEngine::SayResponse(const std::string &response, const std::string &use
 // --- file-playing responses ---------------------------------------------------------
 
 bool TBotEngine::IsFilePlayingResponse(const std::string &response) const {
-    return StartsWithLower(response, "/whispertext ") || StartsWithLower(response, "/text ");
+    return StartsWithText(response, "/whispertext ") || StartsWithText(response, "/text ");
 }
 
 void TBotEngine::PlayFileResponse(const std::string &response, const std::string &user) {
@@ -235,14 +235,14 @@ void TBotEngine::HandleJoin(const std::string &user) {
     if (s.RespondToJoin()) {
         const std::vector<std::string> &names = data_.JoinUserList;
         auto own = std::find_if(names.begin(), names.end(),
-                                [&](const std::string &n) { return EqualsNoCase(n, user); });
+                                [&](const std::string &n) { return SameText(n, user); });
         if (own != names.end())
             SayResponse(PickResponse(data_.JoinResponses, size_t(own - names.begin())), user);
     }
     if (s.RespondToJoin()) {
         const std::vector<std::string> &names = data_.JoinUserList;
         auto any = std::find_if(names.begin(), names.end(),
-                                [](const std::string &n) { return EqualsNoCase(n, kAnyUser); });
+                                [](const std::string &n) { return SameText(n, kAnyUser); });
         if (any != names.end()) {
             const size_t j = size_t(any - names.begin());
             const auto &res = data_.JoinResponses;
@@ -254,7 +254,7 @@ void TBotEngine::HandleJoin(const std::string &user) {
     if (s.AutoBan()) {
         const std::vector<std::string> &keep = data_.NoBanList;
         if (std::none_of(keep.begin(), keep.end(),
-                         [&](const std::string &n) { return EqualsNoCase(n, user); }))
+                         [&](const std::string &n) { return SameText(n, user); }))
             host_.SendText("/ban " + user + "\r");
     }
     if (s.WhoisOnJoin())
@@ -301,13 +301,13 @@ std::string TBotEngine::ExpandCodes(const std::string &templ, const std::string 
         const std::string_view rest(templ.data() + at, templ.size() - at);
         const std::string *with = nullptr;
         size_t length = 0;
-        if (StartsWithLower(rest, "<user>")) {
+        if (StartsWithText(rest, "<user>")) {
             with = &user;
             length = 6;
-        } else if (StartsWithLower(rest, "<random>")) {
+        } else if (StartsWithText(rest, "<random>")) {
             with = &random;
             length = 8;
-        } else if (StartsWithLower(rest, "<drandom>")) {
+        } else if (StartsWithText(rest, "<drandom>")) {
             with = &drandom;
             length = 9;
         }

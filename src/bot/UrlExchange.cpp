@@ -4,24 +4,24 @@
 #include "bot/BotEngine.h"
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
-#include "bot/EngineText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 
 namespace velmo {
 
-using namespace enginetext;
+using namespace ascii;
 
 bool IsHiddenWhisper(const std::string &text) {
-    return EqualsNoCase(text, "/omeqnqe0") || StartsWithLower(text, "/url");
+    return SameText(text, "/omeqnqe0") || StartsWithText(text, "/url");
 }
 
 bool IsHiddenWhisperEcho(const std::string &text) {
-    return StartsWithLower(text, "/url");
+    return StartsWithText(text, "/url");
 }
 
 bool IsOpenableUrl(const std::string &address) {
-    if (!StartsWithLower(address, "http://") && !StartsWithLower(address, "https://"))
+    if (!StartsWithText(address, "http://") && !StartsWithText(address, "https://"))
         return false;
     // A web address holds no blanks or control characters; one that does is not
     // something to hand to a browser.
@@ -32,7 +32,7 @@ bool IsOpenableUrl(const std::string &address) {
 }
 
 void TBotEngine::UrlOfferCheck(const std::string &user, const std::string &text) {
-    if (!StartsWithLower(text, "/url "))
+    if (!StartsWithText(text, "/url "))
         return;
     const std::string address = FromChar(text, 6);
     const TChatSettings &s = data_.ChatSettings;

@@ -1,8 +1,8 @@
 // TfrmChat: the interpreter's events. Each handler shows its event and then,
 // for talk, emotes, joins and whispers, hands it to the bot engine.
 #include "bot/UrlExchange.h"
-#include "client/AsciiText.h"
 #include "client/ChatForm.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 

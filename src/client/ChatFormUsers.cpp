@@ -1,7 +1,7 @@
 // TfrmChat: the user lists as the view paints them, the channel caption, the
 // selections and whisper routing.
-#include "client/AsciiText.h"
 #include "client/ChatForm.h"
+#include "platform/AsciiText.h"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #include "client/UserList.h"
 
-#include "client/AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velmo {
 

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
@@ -51,20 +52,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 enum class Kind { Other, Section, Key };
@@ -125,7 +112,7 @@ Location Find(const std::vector<Line> &lines, std::string_view section, std::str
         if (p.kind == Kind::Section) {
             if (inSection)
                 break; // the first section of that name is the one used
-            if (EqualNoCase(p.name, section)) {
+            if (ascii::SameText(p.name, section)) {
                 inSection = true;
                 loc.section = i;
                 loc.lastInSection = i;
@@ -136,7 +123,7 @@ Location Find(const std::vector<Line> &lines, std::string_view section, std::str
             continue;
         if (!Trim(lines[i].text).empty())
             loc.lastInSection = i;
-        if (p.kind == Kind::Key && loc.key == std::string::npos && EqualNoCase(p.name, key))
+        if (p.kind == Kind::Key && loc.key == std::string::npos && ascii::SameText(p.name, key))
             loc.key = i;
     }
     return loc;

@@ -1,7 +1,8 @@
-// Case handling for protocol text. Text is bytes: only the ASCII letters
-// change case, every other byte is left alone.
+// Byte-string helpers shared by the core. Text is 8-bit; only the ASCII
+// letters change case, every other byte is left as it is.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,24 +11,26 @@ namespace velmo::ascii {
 inline char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
+
 inline char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 inline std::string UpperCase(std::string_view s) {
-    std::string r(s);
-    for (char &c : r)
+    std::string out(s);
+    for (char &c : out)
         c = Upper(c);
-    return r;
-}
-inline std::string LowerCase(std::string_view s) {
-    std::string r(s);
-    for (char &c : r)
-        c = Lower(c);
-    return r;
+    return out;
 }
 
-// Equal without regard to case.
+inline std::string LowerCase(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        c = Lower(c);
+    return out;
+}
+
+// Equal without regard to (ASCII) case.
 inline bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -37,7 +40,7 @@ inline bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-// s begins with prefix, without regard to case.
+// s begins with prefix, without regard to case. A shorter s never matches.
 inline bool StartsWithText(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
@@ -51,6 +54,11 @@ template <class List> int IndexOfText(const List &list, std::string_view s) {
         ++i;
     }
     return -1;
+}
+
+// Text from its n-th character (1-based) to the end; "" when it is shorter.
+inline std::string FromChar(std::string_view text, size_t n) {
+    return n - 1 <= text.size() ? std::string(text.substr(n - 1)) : std::string();
 }
 
 } // namespace velmo::ascii
