@@ -29,6 +29,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -97,9 +101,21 @@ std::string MakeStream() {
     return out;
 }
 
-// The first CR or LF in [p, end), or end: the component's own scan (eight
-// bytes at a time), so that both loops cut lines at the same cost.
+// The first CR or LF in [p, end), or end: the component's own scan (sixteen
+// bytes at a time, then eight), so that both loops cut lines at the same cost.
 const char *FindLineEnd(const char *p, const char *const end) {
+#if defined(__SSE2__)
+    const __m128i crs16 = _mm_set1_epi8('\r');
+    const __m128i lfs16 = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned hit = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, crs16), _mm_cmpeq_epi8(w, lfs16))));
+        if (hit != 0)
+            return p + std::countr_zero(hit);
+        p += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t ones = 0x0101010101010101ull;
         constexpr uint64_t highs = 0x8080808080808080ull;

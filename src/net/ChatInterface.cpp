@@ -8,6 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -27,11 +31,18 @@ namespace {
 // One read takes at most this many bytes; the text after a read's last line
 // end is a piece of its own (no reassembly across reads).
 constexpr size_t ReceiveBufferSize = 16384;
-// A read that fills the buffer means more is waiting: the reader takes up to
-// this many reads (without waiting) into one hand-over, so a busy connection
-// switches threads once per batch instead of once per 16 KB. Each read is still
-// cut on its own, so the pieces are the same as with one hand-over per read.
-constexpr size_t MaxReadsPerHandOver = 8;
+// When more has come than one read takes, the reader takes up to this many
+// reads' worth with one system call and hands them over together, so a busy
+// connection switches threads once per batch instead of once per 16 KB (a
+// thread switch can cost far more than the lines it carries). The batch is cut
+// into reads of 16384 bytes, each cut into pieces on its own, which is exactly
+// what reading 16384 bytes at a time gets from the same data.
+constexpr size_t MaxReadsPerHandOver = 32;
+// The window thread delivers whole reads of a batch for at most about this
+// long before it lets its loop run again (input, painting, timers); the reader
+// then hands the rest over at once. A flood therefore holds the window no
+// longer than this and one read.
+constexpr auto HandOverTimeSlice = std::chrono::milliseconds(10);
 constexpr int ReadinessWaitMs = 1000;
 constexpr int ConnectTickMs = 500;
 constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
@@ -52,11 +63,26 @@ void Raise(const tChatEvent &event) {
         copy();
 }
 
-// The first CR or LF in [p, end), or end. Eight bytes at a time: XOR turns a
-// CR (or LF) into a zero byte, which the classic "has a zero byte" test finds;
-// its lowest hit is always a true one, and on a little-endian machine the
-// lowest byte is the first in memory.
+// The first CR or LF in [p, end), or end. Lines are short, and a library
+// search per character would look at every line twice, so both are sought in
+// one pass: sixteen bytes at a time where the processor compares them at once
+// (SSE2, on every x86-64), then eight at a time, where XOR turns a CR or LF
+// into a zero byte that the classic "has a zero byte" test finds (its lowest
+// hit is always a true one, and on a little-endian machine the lowest byte is
+// the first in memory).
 const char *FindLineEnd(const char *p, const char *const end) {
+#if defined(__SSE2__)
+    const __m128i crs16 = _mm_set1_epi8('\r');
+    const __m128i lfs16 = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned hit = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, crs16), _mm_cmpeq_epi8(w, lfs16))));
+        if (hit != 0)
+            return p + std::countr_zero(hit);
+        p += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t ones = 0x0101010101010101ull;
         constexpr uint64_t highs = 0x8080808080808080ull;
@@ -161,13 +187,15 @@ struct TChatInterface::tChatThread {
     const int fd;
     const std::shared_ptr<Dispatcher> dispatcher;
     std::atomic<bool> closed{false}; // the component has let go; the reader stops
-    // The reads of one hand-over, back to back, and where each one ends. The
-    // reader fills them between hand-overs and the window thread reads them
-    // during one (invokeAndWait), whose locks order the two. The buffer grows
-    // only as far as a busy connection needs, and keeps its size.
-    std::vector<char> received;
+    // A batch of reads, back to back, where each read ends, and how many of
+    // them the window thread has delivered. The reader fills them between
+    // hand-overs and the window thread uses them during one (invokeAndWait),
+    // whose locks order the two. The buffer starts at one read and grows only
+    // while reads keep filling it, up to a whole batch.
+    std::vector<char> received = std::vector<char>(ReceiveBufferSize);
     size_t readEnds[MaxReadsPerHandOver] = {};
     size_t readCount = 0;
+    size_t readsDelivered = 0;
     // Window thread only: the piece being delivered, reused so that delivering
     // allocates nothing once it has grown.
     std::string piece;
@@ -281,34 +309,34 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             continue;
         if (self->closed)
             return;
-        // The first read waits for data; the ones after it take only what is
-        // already there, and only while each read filled the buffer.
-        size_t count = 0;
-        size_t used = 0;
-        bool lost = r < 0;
-        while (!lost && count < MaxReadsPerHandOver) {
-            if (buffer.size() < used + ReceiveBufferSize)
-                buffer.resize(used + ReceiveBufferSize);
-            const ssize_t n = ::recv(self->fd, buffer.data() + used, ReceiveBufferSize,
-                                     count == 0 ? 0 : MSG_DONTWAIT);
+        // One system read takes what has come, up to the buffer's size.
+        ssize_t n = -1;
+        if (r > 0) {
+            n = ::recv(self->fd, buffer.data(), buffer.size(), 0);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (n <= 0) {
-                lost = true;
-                break;
-            }
-            used += static_cast<size_t>(n);
-            self->readEnds[count++] = used;
-            if (static_cast<size_t>(n) < ReceiveBufferSize || self->closed)
-                break;
+                continue;
         }
-        if (count > 0) {
-            // The reads go over in one hand-over; the window thread cuts each
-            // of them and delivers the pieces in order.
+        const bool lost = n <= 0;
+        if (!lost) {
+            const size_t got = static_cast<size_t>(n);
+            size_t count = 0;
+            for (size_t end = 0; end < got;) {
+                end = std::min(end + ReceiveBufferSize, got);
+                self->readEnds[count++] = end;
+            }
             self->readCount = count;
-            const bool delivered = self->dispatcher->invokeAndWait([self] { DeliverRead(self); });
-            if (!delivered)
-                return; // the loop has gone
+            self->readsDelivered = 0;
+            // The window thread cuts each read and delivers its pieces in order,
+            // as many reads per hand-over as its time slice allows.
+            while (self->readsDelivered < self->readCount) {
+                if (!self->dispatcher->invokeAndWait([self] { DeliverRead(self); }))
+                    return; // the loop has gone
+                if (self->closed)
+                    return;
+            }
+            // A full buffer means more is waiting: take more next time.
+            if (got == buffer.size() && buffer.size() < MaxReadsPerHandOver * ReceiveBufferSize)
+                buffer.resize(std::min(2 * buffer.size(), MaxReadsPerHandOver * ReceiveBufferSize));
         }
         if (self->closed)
             return;
@@ -531,13 +559,15 @@ void TChatInterface::Message(const std::string &text) {
 }
 
 void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn) {
+    const auto start = std::chrono::steady_clock::now();
     const char *const base = conn->received.data();
-    size_t begin = 0;
-    for (size_t i = 0; i < conn->readCount; ++i) {
-        const size_t end = conn->readEnds[i];
-        if (!DeliverPieces(conn, base + begin, base + end))
+    while (conn->readsDelivered < conn->readCount) {
+        const size_t i = conn->readsDelivered++;
+        const size_t begin = i == 0 ? 0 : conn->readEnds[i - 1];
+        if (!DeliverPieces(conn, base + begin, base + conn->readEnds[i]))
             return;
-        begin = end;
+        if (std::chrono::steady_clock::now() - start >= HandOverTimeSlice)
+            return;
     }
 }
 
@@ -550,7 +580,8 @@ bool TChatInterface::DeliverPieces(const std::shared_ptr<tChatThread> &conn, con
         TChatInterface *const self = conn->owner;
         if (self == nullptr)
             return false; // a handler called Disconnect, reconnected or destroyed it
-        const char *const lineEnd = FindLineEnd(p, end);
+        // The LF of a CR LF pair is a piece of its own, found without a search.
+        const char *const lineEnd = *p == '\n' || *p == '\r' ? p : FindLineEnd(p, end);
         const char *const next = lineEnd == end ? end : lineEnd + 1;
         size_t len = static_cast<size_t>(next - p);
         if (self->NoLineFeed && len > 0 && p[len - 1] == '\n')

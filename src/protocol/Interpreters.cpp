@@ -64,6 +64,12 @@ bool TVantor::Logon() {
 int TVantor::LineCode(std::string_view line) {
     const char *p = line.data();
     const char *const end = p + line.size();
+    // Nearly every line starts with a four-digit code and a blank.
+    if (line.size() >= 5) {
+        const auto digit = [p](int i) { return static_cast<unsigned>(p[i] - '0'); };
+        if (digit(0) < 10 && digit(1) < 10 && digit(2) < 10 && digit(3) < 10 && digit(4) >= 10)
+            return static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+    }
     while (p != end && *p == ' ')
         ++p;
     bool negative = false;

@@ -761,6 +761,45 @@ TEST_F(ChatInterfaceTest, ABurstOfManyReadsArrivesWholeThenTheLoss) {
     EXPECT_TRUE(joined == want) << "the pieces, joined, are not the lines sent";
 }
 
+// A busy window: once a hand-over has held the window thread for a while, the
+// loop runs its other work before the next read of a burst is delivered, as it
+// would between two reads handed over one by one.
+TEST_F(ChatInterfaceTest, ASlowHandlerLetsTheLoopRunBetweenTheReadsOfABurst) {
+    Listener server;
+    Remote r = Open(server);
+    // 31-byte lines, so that lines and 16384-byte reads do not line up.
+    std::string bytes;
+    for (int i = 0; i < 12000; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "1005 TALK Ann 0010 \"n %06d\"\r\n", i);
+        bytes += line;
+    }
+    ASSERT_EQ(bytes.size(), 12000u * 31);
+    int pieces = 0;
+    std::vector<int> postedAt, ranAt;
+    chat->OnDataReceived = [&](const std::string &) {
+        if (++pieces % 1000 != 0)
+            return;
+        postedAt.push_back(pieces);
+        loop.post([&] { ranAt.push_back(pieces); });
+        // Far longer than a hand-over may hold the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    };
+    std::thread writer([&] {
+        EXPECT_TRUE(r.TryWrite(bytes));
+        r.Close();
+    });
+    const bool ended = Pump([&] { return !log.empty() && log.back() == "lost"; }, 20000);
+    writer.join();
+    ASSERT_TRUE(ended);
+    EXPECT_GE(pieces, 12000) << "every line, some cut where a read ends";
+    ASSERT_EQ(ranAt.size(), postedAt.size());
+    // A read holds at most 16384 / 31 + 1 pieces.
+    for (size_t i = 0; i < ranAt.size(); ++i)
+        EXPECT_LE(ranAt[i] - postedAt[i], 16384 / 31 + 1)
+            << "work posted at piece " << postedAt[i] << " waited until piece " << ranAt[i];
+}
+
 // Disconnect from a handler in the middle of a burst of many reads: nothing
 // after it, neither the rest of the hand-over nor the later reads.
 TEST_F(ChatInterfaceTest, DisconnectInTheMiddleOfABurstStopsDelivery) {
