@@ -334,14 +334,10 @@ bool HeadlessBot::Start() {
     if (chatFile.empty())
         chatFile = Persistence::kNoFile;
     if (chatFile != Persistence::kNoFile) {
-        TfrmChatFilesHost host(form_);
-        if (!LoadChatFiles(data, chatFile, host)) {
+        if (!files.OpenChatFilePath(chatFile)) {
             view_.Log("cannot load the chat file " + chatFile);
             return false;
         }
-        files.LastFile = chatFile;
-        files.SettingsChanged = false;
-        form_.CustomUserListChanged();
     } else {
         files.LastFile = Persistence::kNoFile;
         files.SettingsChanged = true;

@@ -8,9 +8,7 @@
 #include <string>
 
 #ifdef VELMO_WITH_GUI
-#include "bot/ChatFunctions.h"
 #include "client/ChatForm.h"
-#include "client/ChatFormHosts.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/QtEventLoop.h"
 
@@ -79,6 +77,10 @@ std::optional<int> ParseArguments(int argc, char **argv, Options &options) {
             std::fprintf(stderr, "velmochat: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         } else {
+            if (arg.empty()) {
+                std::fprintf(stderr, "velmochat: the chat file name is empty\n%s", kUsage);
+                return 2;
+            }
             if (options.chatFile) {
                 std::fprintf(stderr, "velmochat: only one chat file may be given\n%s", kUsage);
                 return 2;
@@ -98,23 +100,6 @@ std::optional<int> ParseArguments(int argc, char **argv, Options &options) {
 
 #ifdef VELMO_WITH_GUI
 
-// The chat file named on the command line, loaded as Open Chat File loads one.
-void LoadChatFileArgument(velmo::TfrmChat &form, velmo::MainWindow &window,
-                          const std::string &path) {
-    velmo::TfrmChatFilesHost host(form);
-    velmo::Persistence &files = form.Files();
-    if (velmo::LoadChatFiles(form.BotData(), path, host)) {
-        files.LastFile = path;
-        files.SettingsChanged = false;
-    } else {
-        files.LastFile = velmo::Persistence::kNoFile;
-        files.SettingsChanged = true;
-    }
-    form.CustomUserListChanged();
-    if (files.HasChatFile())
-        window.SetStatusText(1, files.LastFile);
-}
-
 int RunWindow(int argc, char **argv, const Options &options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoChat"));
@@ -123,9 +108,11 @@ int RunWindow(int argc, char **argv, const Options &options) {
     velmo::MainWindow window;
     velmo::TfrmChat form(loop, window);
     window.SetForm(&form);
-    window.show(); // first show: the settings file and the last chat file
+    // The first show reads the settings file and opens the last chat file, or
+    // the one named here instead, as Open Chat File opens one.
     if (options.chatFile)
-        LoadChatFileArgument(form, window, *options.chatFile);
+        form.Files().StartChatFile = *options.chatFile;
+    window.show();
     if (options.server)
         form.SetServer(*options.server);
     const int rc = QApplication::exec();

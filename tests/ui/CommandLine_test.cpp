@@ -80,6 +80,8 @@ class CommandLineTest : public QObject {
         QTest::newRow("two chat files")
             << QStringList{QStringLiteral("a.cht"), QStringLiteral("b.cht")}
             << QStringLiteral("only one chat file");
+        QTest::newRow("empty chat file name")
+            << QStringList{QString()} << QStringLiteral("the chat file name is empty");
     }
     void refusedArguments() {
         QFETCH(QStringList, args);

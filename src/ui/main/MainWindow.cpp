@@ -117,9 +117,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     // Behaviour that later parts of the program bring: present, but disabled
     // until it is wired.
     for (const char *name :
-         {// File menu and text files
-          "New1", "SaveConfig1", "SaveAs1", "Open1", "OpenBatchFile1", "TextFile1", "btnText",
-          // setup, channel and who dialogs, away
+         {// setup, channel and who dialogs, away
           "ChatConfiguration1", "btnConfigure", "Join1", "btnChannel", "ListUsersinChannel1",
           "btnWho", "btnAway",
           // macros, colours and fonts

@@ -36,6 +36,7 @@ namespace velmo {
 class ChatScreenWidget;
 class TfrmChat;
 class TfrmConnect;
+class TfrmText;
 class UserListDelegate;
 
 class MainWindow : public QMainWindow, public ChatView {
@@ -96,6 +97,12 @@ class MainWindow : public QMainWindow, public ChatView {
     QLabel *statusPanel0 = nullptr;
     QLabel *statusPanel1 = nullptr;
     QPointer<TfrmConnect> frmConnect;
+    // The text-file dialog while it is open.
+    QPointer<TfrmText> frmText;
+
+    // btnText and "&Text File..." (F10): the text-file dialog TfrmText, modal,
+    // over TfrmChat's player.
+    void btnTextClick();
 
     static constexpr int kEntryMaxLength = 254;
 
@@ -150,6 +157,13 @@ class MainWindow : public QMainWindow, public ChatView {
     // The screen a ScreenId names; whisper windows are not built yet, so their
     // lines go to WhisperScreen rather than being lost.
     ChatScreenWidget *Screen(ScreenId screen) const;
+    // A modal file dialog in front of parent with a filter such as
+    // "Chat Files (*.cht)|*.cht" and a default extension without the dot: an
+    // open dialog takes existing files only, a save dialog asks before
+    // overwriting. path (file system bytes) is preselected and receives the
+    // choice; false when cancelled.
+    static bool RunFileDialog(QWidget *parent, bool save, const std::string &filter,
+                              const std::string &defaultExt, std::string &path);
     // Converts a key event to the window's key record; nullopt for keys that
     // carry nothing TfrmChat looks at (modifier keys alone).
     static std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);

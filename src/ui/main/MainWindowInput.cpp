@@ -4,6 +4,7 @@
 #include "client/ChatForm.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Connect.h"
+#include "ui/main/TextFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,10 +61,40 @@ void MainWindow::SetForm(TfrmChat *form) {
     item("Exit1", &TfrmChat::btnExitClick);
     item("ClearChatScreen1", &TfrmChat::ClearChatScreen1Click);
     item("ClearWhisperScreen1", &TfrmChat::ClearWhisperScreen1Click);
+    item("New1", &TfrmChat::New1Click);
+    item("SaveConfig1", &TfrmChat::SaveConfig1Click);
+    item("SaveAs1", &TfrmChat::SaveAs1Click);
+    item("Open1", &TfrmChat::Open1Click);
+    item("OpenBatchFile1", &TfrmChat::OpenBatchFile1Click);
+    connect(btnText, &QToolButton::clicked, this, [this] { btnTextClick(); });
+    if (QAction *a = actions_.value(QStringLiteral("TextFile1")))
+        connect(a, &QAction::triggered, this, [this] { btnTextClick(); });
     // btnLock has no action: it only changes what Send and Enter do.
 
     connect(lstUser, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstUser); });
     connect(lstDef, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstDef); });
+}
+
+void MainWindow::btnTextClick() {
+    if (!form_ || !windowEnabled_ || frmText)
+        return;
+    auto *dialog = new TfrmText(form_->Player(), this);
+    // The dialog's own BatchOpenDialog is the window's, with the same filter
+    // and default extension, in front of the dialog.
+    dialog->BatchOpenDialog = [dialog]() -> std::optional<std::string> {
+        std::string path;
+        if (!RunFileDialog(dialog, false, kTextFileDialog.Filter, kTextFileDialog.DefaultExt, path))
+            return std::nullopt;
+        return path;
+    };
+    const bool wasActive = isActiveWindow();
+    frmText = dialog;
+    dialog->exec();
+    delete dialog;
+    // The keys go back to the main window, as after the connecting dialog.
+    if (wasActive && isVisible())
+        activateWindow();
+    FocusEntry();
 }
 
 void MainWindow::ListClicked(ListId list) {
@@ -191,6 +222,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
             return;
         }
     }
+    // A modal dialog left open would keep the program running without its window.
+    if (frmText)
+        frmText->reject();
     event->accept();
 }
 

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -109,6 +110,23 @@ QString MessageText(const std::string &text) {
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
 }
+
+// Gives the keys back to the window that had them once a modal dialog is
+// gone. A window manager does this itself; without one nothing would be
+// active, and the menu's shortcuts would stop working.
+class KeysBack {
+  public:
+    KeysBack() : before_(QApplication::activeWindow()) {}
+    ~KeysBack() {
+        if (before_ && before_->isVisible())
+            before_->activateWindow();
+    }
+    KeysBack(const KeysBack &) = delete;
+    KeysBack &operator=(const KeysBack &) = delete;
+
+  private:
+    QPointer<QWidget> before_;
+};
 
 QListWidget *ListFor(const MainWindow *w, ListId list) {
     return list == ListId::lstUser ? w->lstUser : w->lstDef;
@@ -410,6 +428,7 @@ void MainWindow::FocusEntry() {
 }
 
 void MainWindow::ShowMessage(const std::string &text) {
+    const KeysBack keys;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), MessageText(text),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -417,6 +436,7 @@ void MainWindow::ShowMessage(const std::string &text) {
 }
 
 bool MainWindow::AskYesNo(const std::string &text) {
+    const KeysBack keys;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), MessageText(text),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
@@ -425,6 +445,7 @@ bool MainWindow::AskYesNo(const std::string &text) {
 }
 
 TAnswer MainWindow::AskYesNoCancel(const std::string &text) {
+    const KeysBack keys;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), MessageText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setTextFormat(Qt::PlainText);
@@ -442,6 +463,7 @@ TAnswer MainWindow::AskYesNoCancel(const std::string &text) {
 
 bool MainWindow::InputQuery(const std::string &caption, const std::string &prompt,
                             std::string &value) {
+    const KeysBack keys;
     bool ok = false;
     const QString answer =
         QInputDialog::getText(this, DecodeProtocolBytes(caption), DecodeProtocolBytes(prompt),
@@ -451,34 +473,31 @@ bool MainWindow::InputQuery(const std::string &caption, const std::string &promp
     return ok;
 }
 
-bool MainWindow::OpenFileDialog(const std::string &filter, const std::string &defaultExt,
-                                std::string &path) {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+bool MainWindow::RunFileDialog(QWidget *parent, bool save, const std::string &filter,
+                               const std::string &defaultExt, std::string &path) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(QString::fromUtf8(defaultExt.c_str()));
     if (!path.empty())
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    const KeysBack keys;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    // A path is the file system's bytes, not protocol text.
     path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     return true;
 }
 
+bool MainWindow::OpenFileDialog(const std::string &filter, const std::string &defaultExt,
+                                std::string &path) {
+    return RunFileDialog(this, false, filter, defaultExt, path);
+}
+
 bool MainWindow::SaveFileDialog(const std::string &filter, const std::string &defaultExt,
                                 std::string &path) {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFilter(filter));
-    dialog.setDefaultSuffix(QString::fromUtf8(defaultExt.c_str()));
-    if (!path.empty())
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
-    return true;
+    return RunFileDialog(this, true, filter, defaultExt, path);
 }
 
 void MainWindow::ShowConnecting(const std::string &text) {
