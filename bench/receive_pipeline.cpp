@@ -3,9 +3,10 @@
 // A sender in this program streams 200 000 realistic server lines (CR LF
 // ended) over a loopback TCP connection and closes it; the clock runs from the
 // receiver's go-ahead byte (after connecting) to the end of the stream. We measure:
-//   pipeline: TChatInterface's reader -> one hand-over per read to the window
-//             thread (StandaloneLoop) -> cut into pieces -> TVantor::ParseLine ->
-//             a handler that counts events;
+//   pipeline: TChatInterface's reader (reads of 16384 bytes, several handed over
+//             together when more is waiting) -> the window thread (StandaloneLoop)
+//             -> cut into pieces -> TVantor::ParseLine -> a handler that counts
+//             events;
 //   bare:     recv(16384) and cut at CR / LF on one thread (with the same scan as
 //             the component), copying each line out and counting the non-empty ones.
 //   hand-over only: the pipeline with a handler that counts lines without

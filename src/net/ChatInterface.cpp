@@ -31,12 +31,11 @@ namespace {
 // One read takes at most this many bytes; the text after a read's last line
 // end is a piece of its own (no reassembly across reads).
 constexpr size_t ReceiveBufferSize = 16384;
-// When more has come than one read takes, the reader takes up to this many
-// reads' worth with one system call and hands them over together, so a busy
-// connection switches threads once per batch instead of once per 16 KB (a
-// thread switch can cost far more than the lines it carries). The batch is cut
-// into reads of 16384 bytes, each cut into pieces on its own, which is exactly
-// what reading 16384 bytes at a time gets from the same data.
+// A read that fills the buffer means more is waiting: the reader goes on
+// reading (without waiting) up to this many reads and hands them over
+// together, so a busy connection switches threads once per batch instead of
+// once per 16 KB (a thread switch can cost far more than the lines it
+// carries). Each read is still cut into pieces on its own.
 constexpr size_t MaxReadsPerHandOver = 32;
 // The window thread delivers whole reads of a batch for at most about this
 // long before it lets its loop run again (input, painting, timers); the reader
@@ -190,9 +189,9 @@ struct TChatInterface::tChatThread {
     // A batch of reads, back to back, where each read ends, and how many of
     // them the window thread has delivered. The reader fills them between
     // hand-overs and the window thread uses them during one (invokeAndWait),
-    // whose locks order the two. The buffer starts at one read and grows only
-    // while reads keep filling it, up to a whole batch.
-    std::vector<char> received = std::vector<char>(ReceiveBufferSize);
+    // whose locks order the two. The buffer grows only as far as a busy
+    // connection needs, and keeps its size.
+    std::vector<char> received;
     size_t readEnds[MaxReadsPerHandOver] = {};
     size_t readCount = 0;
     size_t readsDelivered = 0;
@@ -309,21 +308,28 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             continue;
         if (self->closed)
             return;
-        // One system read takes what has come, up to the buffer's size.
-        ssize_t n = -1;
-        if (r > 0) {
-            n = ::recv(self->fd, buffer.data(), buffer.size(), 0);
+        // The first read waits for data; the ones after it take only what has
+        // already come, and only while each read filled its 16384 bytes.
+        size_t count = 0;
+        size_t used = 0;
+        bool lost = r < 0;
+        while (!lost && count < MaxReadsPerHandOver) {
+            if (buffer.size() < used + ReceiveBufferSize)
+                buffer.resize(used + ReceiveBufferSize);
+            const ssize_t n = ::recv(self->fd, buffer.data() + used, ReceiveBufferSize,
+                                     count == 0 ? 0 : MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                continue;
-        }
-        const bool lost = n <= 0;
-        if (!lost) {
-            const size_t got = static_cast<size_t>(n);
-            size_t count = 0;
-            for (size_t end = 0; end < got;) {
-                end = std::min(end + ReceiveBufferSize, got);
-                self->readEnds[count++] = end;
+                break;
+            if (n <= 0) {
+                lost = true;
+                break;
             }
+            used += static_cast<size_t>(n);
+            self->readEnds[count++] = used;
+            if (static_cast<size_t>(n) < ReceiveBufferSize)
+                break;
+        }
+        if (count > 0) {
             self->readCount = count;
             self->readsDelivered = 0;
             // The window thread cuts each read and delivers its pieces in order,
@@ -334,9 +340,6 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
                 if (self->closed)
                     return;
             }
-            // A full buffer means more is waiting: take more next time.
-            if (got == buffer.size() && buffer.size() < MaxReadsPerHandOver * ReceiveBufferSize)
-                buffer.resize(std::min(2 * buffer.size(), MaxReadsPerHandOver * ReceiveBufferSize));
         }
         if (self->closed)
             return;

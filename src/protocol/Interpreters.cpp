@@ -4,7 +4,10 @@
 #include "platform/EventLoop.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -13,6 +16,40 @@ namespace velmo {
 namespace {
 
 constexpr int kDefaultFloodInterval = 1500;
+
+// The first c in [p, end), or end. Fields are short but of every length, so
+// a byte loop would mispredict its end on nearly every line; eight bytes at a
+// time it seldom loops. XOR turns a c into a zero byte, which the classic "has
+// a zero byte" test finds; its lowest hit is always a true one, and on a
+// little-endian machine the lowest byte is the first in memory. The last few
+// bytes are taken as the range's final eight, less those already searched
+// (which hold no c, so they cannot make a false hit either).
+const char *Find(const char *p, const char *const end, char c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            constexpr std::uint64_t ones = 0x0101010101010101ull;
+            constexpr std::uint64_t highs = 0x8080808080808080ull;
+            const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+            auto hits = [&](const char *at) {
+                std::uint64_t w;
+                std::memcpy(&w, at, sizeof w);
+                const std::uint64_t x = w ^ pattern;
+                return (x - ones) & ~x & highs;
+            };
+            for (; end - p >= 8; p += 8)
+                if (const std::uint64_t h = hits(p))
+                    return p + (std::countr_zero(h) >> 3);
+            if (p == end)
+                return end;
+            const auto searched = static_cast<unsigned>(8 - (end - p));
+            const std::uint64_t h = hits(end - 8) & (~std::uint64_t{0} << (8 * searched));
+            return h != 0 ? end - 8 + (std::countr_zero(h) >> 3) : end;
+        }
+    }
+    while (p != end && *p != c)
+        ++p;
+    return p;
+}
 
 // Up to count characters from 1-based position pos. Fields sit at fixed
 // positions counted from the end of the line, so on a short line the position
@@ -91,27 +128,23 @@ int TVantor::LineCode(std::string_view line) {
 
 std::string_view TVantor::UserField(std::string_view line) {
     // After the 4-digit code and its blank: the word, a blank, then the name up
-    // to the next blank or the end of the line. Both runs are short, so a plain
-    // loop beats a library search.
+    // to the next blank or the end of the line.
     if (line.size() <= 5)
         return {};
-    const char *p = line.data() + 5;
     const char *const end = line.data() + line.size();
-    while (p != end && *p != ' ')
-        ++p;
-    if (p == end)
+    const char *const blank = Find(line.data() + 5, end, ' ');
+    if (blank == end)
         return {};
-    const char *const start = ++p;
-    while (p != end && *p != ' ')
-        ++p;
-    return {start, static_cast<std::size_t>(p - start)};
+    const char *const start = blank + 1;
+    return {start, static_cast<std::size_t>(Find(start, end, ' ') - start)};
 }
 
 std::string_view TVantor::MessageField(std::string_view line) {
     // Everything after the first quote except the line's last character, which is
     // normally the closing quote; a quote inside the text therefore stays.
-    const std::size_t quote = line.find('"');
-    if (quote == std::string_view::npos || quote + 2 > line.size())
+    const char *const end = line.data() + line.size();
+    const auto quote = static_cast<std::size_t>(Find(line.data(), end, '"') - line.data());
+    if (quote + 2 > line.size()) // no quote, or nothing after it
         return {};
     return line.substr(quote + 1, line.size() - quote - 2);
 }
