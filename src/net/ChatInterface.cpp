@@ -31,11 +31,11 @@ namespace {
 // One read takes at most this many bytes; the text after a read's last line
 // end is a piece of its own (no reassembly across reads).
 constexpr size_t ReceiveBufferSize = 16384;
-// A read that fills the buffer means more is waiting: the reader goes on
-// reading (without waiting) up to this many reads and hands them over
-// together, so a busy connection switches threads once per batch instead of
-// once per 16 KB (a thread switch can cost far more than the lines it
-// carries). Each read is still cut into pieces on its own.
+// While more has come, the reader goes on reading (without waiting) up to this
+// many reads and hands them over together, so a busy connection switches
+// threads once per batch instead of once per 16 KB (a thread switch can cost
+// far more than the lines it carries). Each read is still cut into pieces on
+// its own.
 constexpr size_t MaxReadsPerHandOver = 32;
 // The window thread delivers whole reads of a batch for at most about this
 // long before it lets its loop run again (input, painting, timers); the reader
@@ -309,7 +309,8 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
         if (self->closed)
             return;
         // The first read waits for data; the ones after it take only what has
-        // already come, and only while each read filled its 16384 bytes.
+        // already come (the sender may still be adding to it), until nothing is
+        // left or the batch is full.
         size_t count = 0;
         size_t used = 0;
         bool lost = r < 0;
@@ -326,8 +327,6 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             }
             used += static_cast<size_t>(n);
             self->readEnds[count++] = used;
-            if (static_cast<size_t>(n) < ReceiveBufferSize)
-                break;
         }
         if (count > 0) {
             self->readCount = count;
