@@ -95,6 +95,36 @@ void BM_ParseLine(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseLine);
 
+// The same mix in an order the processor cannot learn (a long pseudo-random
+// run, as a real channel sends it), each line first copied into one reused
+// string as the connection delivers it.
+void BM_ParseLineShuffled(benchmark::State &state) {
+    StandaloneLoop loop(StandaloneLoop::ClockKind::Manual);
+    TVantor v(loop);
+    Counters c;
+    Bind(v, c);
+    const auto mix = ChannelMix();
+    std::vector<const std::string *> order(4096);
+    unsigned seed = 12345;
+    for (auto &line : order) {
+        seed = seed * 1103515245u + 12345u;
+        line = &mix[(seed >> 16) % mix.size()];
+    }
+    std::string piece;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        piece.assign(*order[i]);
+        v.ParseLine(piece);
+        if (++i == order.size())
+            i = 0;
+    }
+    benchmark::DoNotOptimize(c.bytes);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseLineShuffled);
+
 // The pure extractors alone on the same mix (no strings built, no events).
 void BM_Fields(benchmark::State &state) {
     const auto lines = ChannelMix();
