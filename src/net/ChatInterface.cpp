@@ -408,9 +408,11 @@ bool TChatInterface::Connect() {
     if (!StartWorker(&tConnectThread::Run, attempt))
         attempt->failed = true;
 
-    // The timer and a cancel button run inside this loop.
+    // The timer and a cancel button run inside this loop. Pending work is
+    // handled at least once, so a cancel already waiting is seen even when a
+    // loopback connect completes before the first look at the flags.
     const std::weak_ptr<char> life = life_;
-    while (!attempt->succeeded && !attempt->failed) {
+    do {
         loop_.processPending(ConnectWaitSliceMs);
         if (life.expired()) {
             // Destroyed by something that ran in the loop: touch nothing.
@@ -419,7 +421,7 @@ bool TChatInterface::Connect() {
                 ::close(fd);
             return false;
         }
-    }
+    } while (!attempt->succeeded && !attempt->failed);
 
     // The connect thread is let go without waiting for it; if it connects
     // after this point it closes its own socket.
