@@ -97,9 +97,9 @@ constexpr MenuSpec kUserPopup{"mnuUser", "", kUser, int(std::size(kUser))};
 constexpr MenuSpec kUserDefPopup{"mnuUserDef", "", kUserDef, int(std::size(kUserDef))};
 constexpr MenuSpec kChatPopup{"mnuChat", "", kChat, int(std::size(kChat))};
 
-void Fill(QMenu *menu, const MenuSpec &spec, QHash<QString, QAction *> &actions) {
-    for (int i = 0; i < spec.count; ++i) {
-        const MenuItemSpec &item = spec.items[i];
+void Fill(QMenu *menu, const MenuSpec &menuDef, QHash<QString, QAction *> &actions) {
+    for (int i = 0; i < menuDef.count; ++i) {
+        const MenuItemSpec &item = menuDef.items[i];
         if (!item.name) {
             menu->addSeparator();
             continue;
@@ -131,17 +131,17 @@ const MenuSpec &ChatPopupSpec() {
 
 void BuildMainMenu(QMenuBar *bar, QHash<QString, QAction *> &actions) {
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuSpec &spec : kMainMenu) {
-        QMenu *menu = bar->addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.name));
-        Fill(menu, spec, actions);
+    for (const MenuSpec &menuDef : kMainMenu) {
+        QMenu *menu = bar->addMenu(QString::fromLatin1(menuDef.caption));
+        menu->setObjectName(QString::fromLatin1(menuDef.name));
+        Fill(menu, menuDef, actions);
     }
 }
 
-QMenu *BuildPopupMenu(const MenuSpec &spec, QWidget *parent, QHash<QString, QAction *> &actions) {
+QMenu *BuildPopupMenu(const MenuSpec &menuDef, QWidget *parent, QHash<QString, QAction *> &actions) {
     auto *menu = new QMenu(parent);
-    menu->setObjectName(QString::fromLatin1(spec.name));
-    Fill(menu, spec, actions);
+    menu->setObjectName(QString::fromLatin1(menuDef.name));
+    Fill(menu, menuDef, actions);
     return menu;
 }
 
