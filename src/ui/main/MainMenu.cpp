@@ -138,7 +138,8 @@ void BuildMainMenu(QMenuBar *bar, QHash<QString, QAction *> &actions) {
     }
 }
 
-QMenu *BuildPopupMenu(const MenuSpec &menuDef, QWidget *parent, QHash<QString, QAction *> &actions) {
+QMenu *BuildPopupMenu(const MenuSpec &menuDef, QWidget *parent,
+                      QHash<QString, QAction *> &actions) {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QString::fromLatin1(menuDef.name));
     Fill(menu, menuDef, actions);
