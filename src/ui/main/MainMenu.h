@@ -38,6 +38,6 @@ const MenuSpec &ChatPopupSpec();    // mnuChat on both screens
 void BuildMainMenu(QMenuBar *bar, QHash<QString, QAction *> &actions);
 
 // Builds a popup menu owned by parent.
-QMenu *BuildPopupMenu(const MenuSpec &spec, QWidget *parent, QHash<QString, QAction *> &actions);
+QMenu *BuildPopupMenu(const MenuSpec &menuDef, QWidget *parent, QHash<QString, QAction *> &actions);
 
 } // namespace velmo
