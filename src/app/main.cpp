@@ -1,6 +1,7 @@
 // velmochat [--server HOST[:PORT]] [CHATFILE]
 // velmochat --headless ...
 #include "app/Headless.h"
+#include "app/HeadlessBot.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,23 +35,6 @@ struct Options {
     std::optional<std::string> server;
     std::optional<std::string> chatFile;
 };
-
-// HOST, or HOST:PORT with PORT 1..65535.
-bool ValidServer(const std::string &value) {
-    if (value.empty())
-        return false;
-    const size_t colon = value.rfind(':');
-    if (colon == std::string::npos)
-        return true;
-    if (colon == 0)
-        return false;
-    const std::string port = value.substr(colon + 1);
-    if (port.empty() || port.size() > 5 ||
-        port.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long n = std::stol(port);
-    return n >= 1 && n <= 65535;
-}
 
 // Returns an exit code when the program should stop here.
 std::optional<int> ParseArguments(int argc, char **argv, Options &options) {
@@ -88,7 +72,7 @@ std::optional<int> ParseArguments(int argc, char **argv, Options &options) {
             options.chatFile = arg;
             continue;
         }
-        if (!ValidServer(server)) {
+        if (!velmo::ValidServerArgument(server)) {
             std::fprintf(stderr, "velmochat: bad server \"%s\" (HOST or HOST:PORT, port 1-65535)\n",
                          server.c_str());
             return 2;
