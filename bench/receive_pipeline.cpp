@@ -20,6 +20,7 @@
 //   cmake --build build-bench --target bench_receive_pipeline
 //   build-bench/bench_receive_pipeline [rounds]
 #include "net/ChatInterface.h"
+#include "net/LineScan.h"
 #include "platform/StandaloneLoop.h"
 #include "protocol/Interpreters.h"
 
@@ -29,10 +30,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -100,42 +97,6 @@ std::string MakeStream() {
         out += "\r\n";
     }
     return out;
-}
-
-// The first CR or LF in [p, end), or end: the component's own scan (sixteen
-// bytes at a time, then eight), so that both loops cut lines at the same cost.
-const char *FindLineEnd(const char *p, const char *const end) {
-#if defined(__SSE2__)
-    const __m128i crs16 = _mm_set1_epi8('\r');
-    const __m128i lfs16 = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const unsigned hit = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, crs16), _mm_cmpeq_epi8(w, lfs16))));
-        if (hit != 0)
-            return p + std::countr_zero(hit);
-        p += 16;
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        constexpr uint64_t highs = 0x8080808080808080ull;
-        constexpr uint64_t crs = ones * '\r';
-        constexpr uint64_t lfs = ones * '\n';
-        while (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            const uint64_t a = w ^ crs;
-            const uint64_t b = w ^ lfs;
-            const uint64_t hit = (((a - ones) & ~a) | ((b - ones) & ~b)) & highs;
-            if (hit != 0)
-                return p + (std::countr_zero(hit) >> 3);
-            p += 8;
-        }
-    }
-    while (p != end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
 }
 
 // Listens on 127.0.0.1, accepts one connection, writes the stream, closes.
