@@ -1,5 +1,6 @@
 // Loading and saving a configuration: the chat file and its list files.
 #include "bot/ChatFunctions.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,67 +17,9 @@ namespace {
 
 // --- small fixtures ---
 
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/velmo-chatfiles-XXXXXX";
-        const char *p = ::mkdtemp(tmpl);
-        EXPECT_NE(p, nullptr);
-        path_ = p ? p : "/tmp";
-    }
-    ~TempDir() {
-        ::chmod(path_.c_str(), 0700);
-        RemoveTree(path_);
-    }
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        if (DIR *d = ::opendir(path_.c_str())) {
-            while (const dirent *e = ::readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    names.push_back(n);
-            }
-            ::closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    static void RemoveTree(const std::string &p) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0)
-            return;
-        if (S_ISDIR(st.st_mode)) {
-            if (DIR *d = ::opendir(p.c_str())) {
-                while (const dirent *e = ::readdir(d)) {
-                    const std::string n = e->d_name;
-                    if (n != "." && n != "..")
-                        RemoveTree(p + "/" + n);
-                }
-                ::closedir(d);
-            }
-            ::rmdir(p.c_str());
-        } else {
-            ::unlink(p.c_str());
-        }
-    }
-    std::string path_;
-};
-
-void WriteBytes(const std::string &path, std::string_view bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    ASSERT_TRUE(f.good()) << path;
-}
-
-std::string ReadBytes(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
 
 bool Exists(const std::string &path) {
     struct stat st {};

@@ -1,7 +1,7 @@
 // Atomic replacement of files and bounded whole-file reads.
 #include "platform/AtomicFile.h"
 
-#include "platform/PlatformTestDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where the program's files are.
 #include "platform/Paths.h"
 
-#include "platform/PlatformTestDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // writes that change one line and keep every other line of the file.
 #include "platform/ProfileFile.h"
 
-#include "platform/PlatformTestDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

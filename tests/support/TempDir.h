@@ -1,6 +1,7 @@
-// A temporary directory for the platform tests, removed with its content.
+// A temporary directory for tests that write files, removed with its content.
 #pragma once
 
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace velmo::testing {
 class TempDir {
   public:
     TempDir() {
-        char tmpl[] = "/tmp/velmo-platform-XXXXXX";
+        char tmpl[] = "/tmp/velmo-test-XXXXXX";
         const char *p = ::mkdtemp(tmpl);
         EXPECT_NE(p, nullptr);
         path_ = p ? p : "/tmp";
@@ -36,6 +37,7 @@ class TempDir {
             }
             ::closedir(d);
         }
+        std::sort(names.begin(), names.end());
         return names;
     }
 
