@@ -3,7 +3,7 @@
 #include "bot/BotEngine.h"
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Fuzzes what a configuration on disk can hand the program: the chat-file
 // record (every accessor on an arbitrary image), the list-file reader, and
 // LoadChatFiles over a chat file and list files made of the input.
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // velmochat [--server HOST[:PORT]] [CHATFILE]
 // velmochat --headless ...
-#include "app/Headless.h"
-#include "app/HeadlessBot.h"
+#include "headless/Headless.h"
+#include "headless/HeadlessBot.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Defaults, the chat file and its list files.
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"

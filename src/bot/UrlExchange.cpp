@@ -1,9 +1,6 @@
-// The receiving side of the URL exchange.
+// The URL exchange: the whisper filters and the rule for openable addresses.
 #include "bot/UrlExchange.h"
 
-#include "bot/BotEngine.h"
-#include "bot/BotHost.h"
-#include "bot/ChatDefs.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -29,30 +26,6 @@ bool IsOpenableUrl(const std::string &address) {
         const auto b = static_cast<unsigned char>(c);
         return b <= 0x20 || b == 0x7F;
     });
-}
-
-void TBotEngine::UrlOfferCheck(const std::string &user, const std::string &text) {
-    if (!StartsWithText(text, "/url "))
-        return;
-    const std::string address = FromChar(text, 6);
-    const TChatSettings &s = data_.ChatSettings;
-    // Only web addresses are ever offered: the opener would start whatever else a
-    // remote user sends (a local file, a program). Other addresses are reported.
-    // The question's modal loop goes on handling whispers; without this a burst of
-    // addresses would stack one question inside the other.
-    if (s.AcceptUrls() && IsOpenableUrl(address) && !offerOpen_) {
-        struct Open {
-            bool &flag;
-            explicit Open(bool &f) : flag(f) { flag = true; }
-            ~Open() { flag = false; }
-        } open(offerOpen_);
-        if (host_.AskYesNo(user + " has sent the following URL:\r" + address + "\rGo to URL?"))
-            host_.OpenUrl(address);
-        return;
-    }
-    host_.WriteScreenLine(BotScreen::WhisperScreen,
-                          user + " has sent the following URL: " + address, s.InfoColor(),
-                          std::string(), 0, std::string(), 0);
 }
 
 } // namespace velmo

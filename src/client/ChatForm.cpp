@@ -2,7 +2,7 @@
 // the scroll-back views and the connection's events.
 #include "client/ChatForm.h"
 
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "bot/BotHost.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "client/Persistence.h"
 #include "client/TextFilePlayer.h"
 

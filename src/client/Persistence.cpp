@@ -1,7 +1,7 @@
 #include "client/Persistence.h"
 
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 

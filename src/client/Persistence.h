@@ -6,7 +6,7 @@
 // The settings file is read once, at the main window's first show
 // (LoadWindowSettings), and written once, as the last step of closing
 // (SaveWindowSettings). Every other setting lives in the chat file and its list
-// files (bot/ChatFunctions.h).
+// files (bot/ChatFiles.h).
 //
 // Everything outside this object (the window's sizes, the status bar, message
 // boxes, questions, file dialogs, the whisper windows) goes through
@@ -24,7 +24,7 @@ namespace velmo {
 
 struct TBotData;     // bot/ChatDefs.h
 struct TChatFont;    // bot/ChatDefs.h
-class ChatFilesHost; // bot/ChatFunctions.h
+class ChatFilesHost; // bot/ChatFiles.h
 
 // SaveDialog (asks before overwriting, the folder must exist) and OpenDialog
 // (existing files only).

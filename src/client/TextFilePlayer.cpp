@@ -1,7 +1,7 @@
 #include "client/TextFilePlayer.h"
 
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "platform/AtomicFile.h"
 
 #include <limits>

@@ -1,5 +1,5 @@
 // Loading and saving a configuration: the chat file and its list files.
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "bot/BotEngine.h"
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include <cstdint>
 #include <deque>

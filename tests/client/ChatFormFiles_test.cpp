@@ -2,7 +2,7 @@
 // Open and Open Text File reach the chat file, the log-on data, lstDef, the
 // status bar and the text-file player through the window itself; the chat
 // file named on the command line replaces the last one at the first show.
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "client/ChatForm.h"
 #include "client/FakeConnection.h"
 #include "client/FakeView.h"

@@ -1,6 +1,6 @@
 // The main window without a toolkit: server lines in, what the window shows
 // and sends out; the connect / log-on / send flows; keys and enabled states.
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "client/ChatForm.h"
 #include "client/FakeConnection.h"
 #include "client/FakeView.h"

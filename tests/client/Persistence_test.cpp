@@ -4,7 +4,7 @@
 #include "client/Persistence.h"
 
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "platform/ProfileFile.h"
 #include "platform/StandaloneLoop.h"
 

@@ -3,7 +3,7 @@
 #include "client/TextFilePlayer.h"
 
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 #include "platform/StandaloneLoop.h"
 
 #include <gtest/gtest.h>

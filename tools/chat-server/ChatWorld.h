@@ -129,7 +129,7 @@ class ChatWorld {
     static bool squelches(const Session &viewer, const Session &subject);
     static std::string awayText(const Session &s);
 
-    // --- talk and commands (ChatCommands.cpp)
+    // --- talk and commands (ChatWorldCommands.cpp)
     void talk(Session &s, std::string_view text);
     void command(Session &s, std::string_view line);
     void cmdWhisper(Session &s, std::string_view args);

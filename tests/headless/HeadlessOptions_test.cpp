@@ -1,5 +1,5 @@
 // The headless command line and the pauses between connect attempts.
-#include "app/HeadlessBot.h"
+#include "headless/HeadlessBot.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // (see DataFilePrefix): for /home/ann/bots/Mybot.cht the phrases are in
 // /home/ann/bots/MYBOTphrase.txt.
 //
-// The response engine and the owner commands have their own headers.
+// The response engine and the owner commands are TBotEngine (bot/BotEngine.h).
 #pragma once
 
 #include "bot/ChatDefs.h"

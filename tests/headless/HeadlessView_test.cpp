@@ -1,10 +1,10 @@
 // The terminal view: one output line per screen line, plain or coloured, the
 // whisper screen marked, remote bytes made harmless, messages on stderr and
 // the safe answers.
-#include "app/HeadlessView.h"
+#include "headless/HeadlessView.h"
 
-#include "app/HeadlessTestSupport.h"
 #include "bot/ChatDefs.h"
+#include "headless/HeadlessTestSupport.h"
 
 #include <gtest/gtest.h>
 

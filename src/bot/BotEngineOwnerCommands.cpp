@@ -1,9 +1,10 @@
-// Commands whispered to the bot by its owners, and the two requests anybody may
-// whisper: "/version" and a peer's "/url ".
+// TBotEngine: the commands whispered to the bot by its owners, and the two
+// requests anybody may whisper: "/version" and a peer's "/url ".
 #include "bot/BotEngine.h"
 
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
+#include "bot/UrlExchange.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -215,6 +216,30 @@ void TBotEngine::RunOwnerCommand(const std::string &text, std::string &command,
             return;
         }
     }
+}
+
+void TBotEngine::UrlOfferCheck(const std::string &user, const std::string &text) {
+    if (!StartsWithText(text, "/url "))
+        return;
+    const std::string address = FromChar(text, 6);
+    const TChatSettings &s = data_.ChatSettings;
+    // Only web addresses are ever offered: the opener would start whatever else a
+    // remote user sends (a local file, a program). Other addresses are reported.
+    // The question's modal loop goes on handling whispers; without this a burst of
+    // addresses would stack one question inside the other.
+    if (s.AcceptUrls() && IsOpenableUrl(address) && !offerOpen_) {
+        struct Open {
+            bool &flag;
+            explicit Open(bool &f) : flag(f) { flag = true; }
+            ~Open() { flag = false; }
+        } open(offerOpen_);
+        if (host_.AskYesNo(user + " has sent the following URL:\r" + address + "\rGo to URL?"))
+            host_.OpenUrl(address);
+        return;
+    }
+    host_.WriteScreenLine(BotScreen::WhisperScreen,
+                          user + " has sent the following URL: " + address, s.InfoColor(),
+                          std::string(), 0, std::string(), 0);
 }
 
 } // namespace velmo

@@ -1,4 +1,4 @@
-#include "app/HeadlessSignals.h"
+#include "headless/HeadlessSignals.h"
 
 #include <atomic>
 #include <cerrno>

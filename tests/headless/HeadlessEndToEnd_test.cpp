@@ -2,7 +2,7 @@
 // with scripted users: answers through the flood queue, an owner's command, a
 // join greeting, auto-ban, a server restart, SIGTERM and "/close" saving the
 // owners' edits, and the command line's errors. No display is set.
-#include "app/HeadlessTestSupport.h"
+#include "headless/HeadlessTestSupport.h"
 #include "support/LineClient.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/HeadlessView.h"
+#include "headless/HeadlessView.h"
 
 #include "bot/ChatDefs.h"
 

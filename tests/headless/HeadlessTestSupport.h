@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bot/ChatDefs.h"
-#include "bot/ChatFunctions.h"
+#include "bot/ChatFiles.h"
 
 #include <cstdio>
 #include <cstdlib>

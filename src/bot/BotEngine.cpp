@@ -1,5 +1,6 @@
-// Automatic responses: phrases, whispered phrases, special events, joins, the
-// response codes and the responses that start the text-file player.
+// TBotEngine: its random generator and the automatic responses (phrases,
+// whispered phrases, special events, joins), the response codes and the
+// responses that start the text-file player.
 #include "bot/BotEngine.h"
 
 #include "bot/BotHost.h"

@@ -11,7 +11,7 @@
 // Window thread only.
 #pragma once
 
-#include "app/HeadlessView.h"
+#include "headless/HeadlessView.h"
 
 #include <cstdint>
 #include <memory>

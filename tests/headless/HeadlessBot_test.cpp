@@ -2,11 +2,11 @@
 // settings file, the pauses between connect attempts on the loop's manual
 // clock, reconnecting and rejoining after the server went away, an owner's
 // "/close", the save at the end, URL offers, and the stop signals.
-#include "app/HeadlessBot.h"
-#include "app/HeadlessSignals.h"
-#include "app/HeadlessTestSupport.h"
-#include "app/HeadlessView.h"
 #include "client/ChatForm.h"
+#include "headless/HeadlessBot.h"
+#include "headless/HeadlessSignals.h"
+#include "headless/HeadlessTestSupport.h"
+#include "headless/HeadlessView.h"
 #include "platform/StandaloneLoop.h"
 #include "support/LineClient.h"
 

@@ -1,10 +1,10 @@
 // velmochat --headless: the bot on a console, without a window toolkit.
-#include "app/Headless.h"
+#include "headless/Headless.h"
 
-#include "app/HeadlessBot.h"
-#include "app/HeadlessSignals.h"
-#include "app/HeadlessView.h"
 #include "client/ChatForm.h"
+#include "headless/HeadlessBot.h"
+#include "headless/HeadlessSignals.h"
+#include "headless/HeadlessView.h"
 #include "platform/StandaloneLoop.h"
 
 #include <csignal>
