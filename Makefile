@@ -12,7 +12,7 @@ BUILD_BENCH := build-bench
 CORE_DIRS := src/platform src/net src/protocol src/bot src/client
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
 
-.PHONY: all deps build test run test-fast test-asan test-tsan check-layering format format-check bench fuzz clean
+.PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz clean
 
 all: build
 
@@ -25,13 +25,21 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test: layering and format checks, the whole suite, the core under
+# Every test: layering and format checks, the whole suite (with the checks of
+# the install tree), the Debian package, the core under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the threaded core under ThreadSanitizer.
-test: deps check-layering format-check test-fast test-asan test-tsan
+test: deps check-layering format-check test-fast test-package test-asan test-tsan
 	@echo "make test: all suites passed"
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package of the tree `build` made (nothing is built again).
+package: build
+	cmake --build $(BUILD) --target package
+
+test-package: package
+	scripts/check-install.sh package $$(ls -t $(BUILD)/velmochat_*.deb | head -n 1)
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_GUI=OFF -DVELMO_TESTS=ON -DVELMO_SANITIZE=address,undefined

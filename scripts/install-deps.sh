@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
+  # install, package and their checks (make test)
+  librsvg2-bin desktop-file-utils appstream shared-mime-info man-db groff-base
+  systemd file dpkg-dev lintian
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #ifdef VELMO_WITH_GUI
 #include "client/ChatForm.h"
+#include "ui/main/AppIcon.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/QtEventLoop.h"
 
@@ -88,6 +89,7 @@ int RunWindow(int argc, char **argv, const Options &options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoChat"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmoChat"));
+    velmo::SetApplicationIdentity();
     velmo::QtEventLoop loop;
     velmo::MainWindow window;
     velmo::TfrmChat form(loop, window);

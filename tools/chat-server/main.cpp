@@ -29,10 +29,21 @@ extern "C" void onStopSignal(int) {
     errno = saved;
 }
 
-void usage(std::FILE *to) {
-    std::fputs(
-        "usage: chat-server [--port N] [--accounts FILE] [--channel NAME] [--banner TEXT]...\n"
-        "                   [--exit-on-stdin-eof] [--verbose]\n"
+// Installed, the server is velmochat-server; in the build folder, chat-server.
+std::string programName(const char *argv0) {
+    const std::string path = argv0 != nullptr && argv0[0] != '\0' ? argv0 : "chat-server";
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void usage(std::FILE *to, const std::string &name) {
+    const std::string pad(name.size(), ' ');
+    std::fprintf(
+        to,
+        "usage: %s [--port N] [--accounts FILE] [--channel NAME] [--banner TEXT]...\n"
+        "       %s [--exit-on-stdin-eof] [--verbose]\n"
+        "A small local chat server for trying the VelmoChat client and bot without an\n"
+        "outside server (and for VelmoChat's tests).\n"
         "  --port N             listen on 127.0.0.1:N (default 6112; 0 picks a free port)\n"
         "  --accounts FILE      only these accounts log on; lines \"name password\"\n"
         "  --channel NAME       the channel users enter after log-on (default Chat)\n"
@@ -40,7 +51,7 @@ void usage(std::FILE *to) {
         "  --exit-on-stdin-eof  stop when standard input ends (for test harnesses)\n"
         "  --verbose            log connections to standard error\n"
         "The port is printed as the first line on standard output.\n",
-        to);
+        name.c_str(), pad.c_str());
 }
 
 bool parsePort(const std::string &text, std::uint16_t &port) {
@@ -130,11 +141,11 @@ int main(int argc, char **argv) {
         } else if (arg == "--verbose" && !hasValue) {
             server.verbose = true;
         } else if ((arg == "--help" || arg == "-h") && !hasValue) {
-            usage(stdout);
+            usage(stdout, programName(argv[0]));
             return 0;
         } else {
             std::fprintf(stderr, "chat-server: unknown argument '%s'\n", argv[i]);
-            usage(stderr);
+            usage(stderr, programName(argv[0]));
             return 2;
         }
     }
