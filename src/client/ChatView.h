@@ -229,6 +229,10 @@ class ChatView {
                                 std::string &path) = 0;
     virtual bool SaveFileDialog(const std::string &filter, const std::string &defaultExt,
                                 std::string &path) = 0;
+    // The channel list dialog "Select Channel" (btnChannel, btnWho): channel
+    // holds the starting value and receives the chosen one; true when the user
+    // confirmed, else channel is left as it was.
+    virtual bool SelectChannel(std::string &channel) = 0;
 
     // The connecting dialog TfrmConnect: modeless, stays on top; refuses to
     // close until AllowConnectingClose. Its Cancel button calls

@@ -118,6 +118,7 @@ class HeadlessView final : public ChatView {
     bool SaveFileDialog(const std::string &, const std::string &, std::string &) override {
         return false;
     }
+    bool SelectChannel(std::string &) override { return false; }
 
     void ShowConnecting(const std::string &) override {}
     void AllowConnectingClose() override {}

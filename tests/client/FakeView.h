@@ -298,6 +298,16 @@ class FakeView : public ChatView {
         return Answer(saveAnswers, path);
     }
 
+    // SelectChannel: the starting values asked with, and scripted answers
+    // (nullopt = not confirmed).
+    std::vector<std::string> channelDialogs;
+    std::deque<std::optional<std::string>> channelAnswers;
+    bool SelectChannel(std::string &channel) override {
+        channelDialogs.push_back(channel);
+        log.push_back("select channel: " + channel);
+        return Answer(channelAnswers, channel);
+    }
+
     void ShowConnecting(const std::string &text) override {
         connectingShown = true;
         connectingText = text;

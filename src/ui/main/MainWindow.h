@@ -149,6 +149,7 @@ class MainWindow : public QMainWindow, public ChatView {
                         std::string &path) override;
     bool SaveFileDialog(const std::string &filter, const std::string &defaultExt,
                         std::string &path) override;
+    bool SelectChannel(std::string &channel) override;
     void ShowConnecting(const std::string &text) override;
     void AllowConnectingClose() override;
     void CloseConnecting() override;
