@@ -5,7 +5,8 @@
 // receiver's go-ahead byte (after connecting) to the end of the stream. We measure:
 //   pipeline: TChatInterface's reader (reads of 16384 bytes, several handed over
 //             together when more is waiting) -> the window thread (StandaloneLoop)
-//             -> cut into pieces -> TVantor::ParseLine -> a handler that counts
+//             -> cut into lines (a line a read cut off joined with its rest from
+//             the next read) -> TVantor::ParseLine -> a handler that counts
 //             events;
 //   bare:     recv(16384) and cut at CR / LF on one thread (with the same scan as
 //             the component), copying each line out and counting the non-empty ones.

@@ -25,9 +25,16 @@ namespace velmo {
 
 namespace {
 
-// One read takes at most this many bytes; the text after a read's last line
-// end is a piece of its own (no reassembly across reads).
+// One read takes at most this many bytes. A line may end in a later read than
+// it started in (a burst crosses TCP segments): the text after a read's last
+// line end is kept and joined with the next read.
 constexpr size_t ReceiveBufferSize = 16384;
+// A kept tail is still delivered on its own when nothing more has come for
+// this long (servers send "Username: " and "Password: " prompts without a line
+// end), when the connection closes, or in pieces of this size once it has
+// grown this far (garbage without line ends must not grow without bound).
+constexpr int StaleTailMs = 250;
+constexpr size_t MaxKeptTail = 8192;
 // While more has come, the reader goes on reading (without waiting) up to this
 // many reads and hands them over together, so a busy connection switches
 // threads once per batch instead of once per 16 KB (a thread switch can cost
@@ -142,6 +149,10 @@ struct TChatInterface::tChatThread {
     const int fd;
     const std::shared_ptr<Dispatcher> dispatcher;
     std::atomic<bool> closed{false}; // the component has let go; the reader stops
+    // Set by the reader when the socket has become readable, cleared by the
+    // window thread once it has delivered the reads: bytes have come that the
+    // window thread has not seen yet.
+    std::atomic<bool> reading{false};
     // A batch of reads, back to back, where each read ends, and how many of
     // them the window thread has delivered. The reader fills them between
     // hand-overs and the window thread uses them during one (invokeAndWait),
@@ -154,6 +165,9 @@ struct TChatInterface::tChatThread {
     // Window thread only: the piece being delivered, reused so that delivering
     // allocates nothing once it has grown.
     std::string piece;
+    // Window thread only: the start of a line whose end has not come yet
+    // (never holds CR or LF, never MaxKeptTail bytes or more).
+    std::string tail;
     // Window thread only (the reader never reads it): the component while it
     // holds this connection, cleared by Disconnect and by its destruction.
     TChatInterface *owner = nullptr;
@@ -264,6 +278,7 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             continue;
         if (self->closed)
             return;
+        self->reading = true;
         // The first read waits for data; the ones after it take only what has
         // already come (the sender may still be adding to it), until nothing is
         // left or the batch is full.
@@ -284,6 +299,8 @@ void TChatInterface::tChatThread::Run(std::shared_ptr<tChatThread> self) {
             used += static_cast<size_t>(n);
             self->readEnds[count++] = used;
         }
+        if (count == 0 && !lost)
+            self->reading = false; // interrupted before anything came
         if (count > 0) {
             self->readCount = count;
             self->readsDelivered = 0;
@@ -313,11 +330,14 @@ TChatInterface::TChatInterface(EventLoop &loop) : loop_(loop), life_(std::make_s
     // version mismatch to report. The time-out timer runs from now on.
     timer_ = loop_.createTimer(
         ConnectTickMs, [this] { TimerTick(); }, true);
+    tailTimer_ = loop_.createTimer(
+        StaleTailMs, [this] { TailTimerTick(); }, false);
 }
 
 TChatInterface::~TChatInterface() {
     life_.reset();
     timer_.reset();
+    tailTimer_.reset();
     if (connectThread_) {
         const int fd = connectThread_->Abandon();
         if (fd >= 0)
@@ -425,6 +445,8 @@ void TChatInterface::CloseConnection() {
     auto conn = std::move(chatThread_);
     conn->owner = nullptr;
     conn->closed = true;
+    if (tailTimer_)
+        tailTimer_->setEnabled(false); // a line left open on it is dropped with it
     // Wakes a reader in poll or recv; the descriptor itself stays open until
     // the reader has let go of it too.
     ::shutdown(conn->fd, SHUT_RDWR);
@@ -519,6 +541,10 @@ void TChatInterface::Message(const std::string &text) {
 }
 
 void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn) {
+    // Bytes have come: a kept tail waits afresh for the rest of its line (and
+    // no stale-tail tick may cut in while a handler runs a nested loop).
+    if (conn->owner != nullptr && conn->owner->tailTimer_)
+        conn->owner->tailTimer_->setEnabled(false);
     const auto start = std::chrono::steady_clock::now();
     const char *const base = conn->received.data();
     while (conn->readsDelivered < conn->readCount) {
@@ -527,45 +553,116 @@ void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn) {
         if (!DeliverPieces(conn, base + begin, base + conn->readEnds[i]))
             return;
         if (std::chrono::steady_clock::now() - start >= HandOverTimeSlice)
-            return;
+            break;
     }
+    if (conn->readsDelivered == conn->readCount)
+        conn->reading = false;
+    TChatInterface *const self = conn->owner;
+    if (self != nullptr && self->tailTimer_ && !conn->tail.empty())
+        self->tailTimer_->setEnabled(true);
+}
+
+bool TChatInterface::DeliverPiece(const std::shared_ptr<tChatThread> &conn) {
+    TChatInterface *const self = conn->owner;
+    if (self == nullptr)
+        return false; // a handler called Disconnect, reconnected or destroyed it
+    std::string &piece = conn->piece;
+    // A piece holds at most one terminator, as its last byte.
+    if (self->NoLineFeed && !piece.empty() && piece.back() == '\n')
+        piece.pop_back();
+    if (self->NoReturn && !piece.empty() && piece.back() == '\r')
+        piece.pop_back();
+    if (!piece.empty() && self->OnDataReceived) {
+        // A copy: the handler may reassign or clear the very event it runs in.
+        const tDataReceived handler = self->OnDataReceived;
+        handler(piece);
+    }
+    return conn->owner != nullptr;
+}
+
+bool TChatInterface::KeepTail(const std::shared_ptr<tChatThread> &conn, const char *p,
+                              const char *const end) {
+    std::string &tail = conn->tail;
+    while (static_cast<size_t>(end - p) >= MaxKeptTail - tail.size()) {
+        // Text without a line end goes on in pieces of a bounded size.
+        const size_t take = MaxKeptTail - tail.size();
+        conn->piece.assign(tail).append(p, take);
+        tail.clear();
+        p += take;
+        if (!DeliverPiece(conn))
+            return false;
+    }
+    tail.append(p, end);
+    return true;
+}
+
+void TChatInterface::DeliverTail(const std::shared_ptr<tChatThread> &conn) {
+    if (conn->tail.empty())
+        return;
+    conn->piece.assign(conn->tail);
+    conn->tail.clear();
+    DeliverPiece(conn);
 }
 
 bool TChatInterface::DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *p,
                                    const char *const end) {
     // The server ends lines with CR LF; every CR and every LF ends a piece and
-    // stays in it, and the text after the last terminator is a piece of its
-    // own. So a piece holds at most one terminator, as its last byte.
+    // stays in it. So a piece holds at most one terminator, as its last byte.
+    // Each piece is copied into conn->piece, whose capacity is kept from piece
+    // to piece, so delivering allocates nothing once it has grown.
+    if (!conn->tail.empty() && p != end) {
+        // The line the last read left open goes on here.
+        const char *const lineEnd = FindLineEnd(p, end);
+        if (lineEnd == end)
+            return KeepTail(conn, p, end);
+        conn->piece.assign(conn->tail).append(p, lineEnd + 1);
+        conn->tail.clear();
+        p = lineEnd + 1;
+        if (!DeliverPiece(conn))
+            return false;
+    }
     while (p != end) {
-        TChatInterface *const self = conn->owner;
-        if (self == nullptr)
-            return false; // a handler called Disconnect, reconnected or destroyed it
         // The LF of a CR LF pair is a piece of its own, found without a search.
         const char *const lineEnd = *p == '\n' || *p == '\r' ? p : FindLineEnd(p, end);
-        const char *const next = lineEnd == end ? end : lineEnd + 1;
-        size_t len = static_cast<size_t>(next - p);
-        if (self->NoLineFeed && len > 0 && p[len - 1] == '\n')
-            --len;
-        if (self->NoReturn && len > 0 && p[len - 1] == '\r')
-            --len;
-        if (len > 0 && self->OnDataReceived) {
-            // Filled in place: its capacity is kept from piece to piece.
-            std::string &piece = conn->piece;
-            piece.assign(p, len);
-            // A copy: the handler may reassign or clear the very event it runs in.
-            const tDataReceived handler = self->OnDataReceived;
-            handler(piece);
-        }
+        if (lineEnd == end)
+            return KeepTail(conn, p, end); // the rest of this line is still to come
+        const char *const next = lineEnd + 1;
+        conn->piece.assign(p, static_cast<size_t>(next - p));
+        if (!DeliverPiece(conn))
+            return false;
         p = next;
     }
     return conn->owner != nullptr;
 }
 
+void TChatInterface::TailTimerTick() {
+    tailTimer_->setEnabled(false);
+    const std::shared_ptr<tChatThread> conn = chatThread_;
+    if (!conn || conn->tail.empty())
+        return;
+    // Bytes that have reached the socket, or that the reader holds, may end
+    // the line: they are on their way to this thread, and their hand-over
+    // starts the wait afresh. (The socket first: the reader marks itself
+    // busy before it takes the bytes out.)
+    pollfd p{conn->fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 || conn->reading) {
+        tailTimer_->setEnabled(true);
+        return;
+    }
+    DeliverTail(conn);
+}
+
 void TChatInterface::DeliverLost(const std::shared_ptr<tChatThread> &conn) {
-    TChatInterface *const self = conn->owner;
-    if (self == nullptr || conn->lostRaised)
+    if (conn->owner == nullptr || conn->lostRaised)
         return;
     conn->lostRaised = true;
+    if (conn->owner->tailTimer_)
+        conn->owner->tailTimer_->setEnabled(false);
+    // The last line's start, which no line end will follow now, comes first.
+    DeliverTail(conn);
+    TChatInterface *const self = conn->owner;
+    if (self == nullptr)
+        return;
     Raise(self->OnConnectionLost);
 }
 

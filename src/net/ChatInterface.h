@@ -50,7 +50,11 @@ class TChatInterface {
     // last received piece; never after our own Disconnect. The socket is left
     // to the owner, who normally calls Disconnect.
     tChatEvent OnConnectionLost;
-    // One call per non-empty received piece, in order.
+    // One call per non-empty received piece, in order: a line with its
+    // terminator (a line that ends in a later read than it began in is joined
+    // first), or the start of a line that stays open: after 250 ms without
+    // further bytes, when the connection closes (before OnConnectionLost), or
+    // in 8 KiB pieces once that much has come without a line end.
     tDataReceived OnDataReceived;
     // Modal message box ("No response from server."); stderr when unassigned.
     std::function<void(const std::string &text)> ShowMessage;
@@ -81,10 +85,18 @@ class TChatInterface {
     void Message(const std::string &text);
     // Window thread: delivers the reads the reader has handed over.
     static void DeliverRead(const std::shared_ptr<tChatThread> &conn);
-    // Delivers one read's pieces; false once the component has let go of conn.
+    // Delivers one read's pieces and keeps its unterminated rest for the next
+    // read; false once the component has let go of conn.
     static bool DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *begin,
                               const char *end);
+    // Hands conn->piece to OnDataReceived, without its terminator where asked.
+    static bool DeliverPiece(const std::shared_ptr<tChatThread> &conn);
+    static bool KeepTail(const std::shared_ptr<tChatThread> &conn, const char *begin,
+                         const char *end);
+    // Delivers the kept start of a line as it is.
+    static void DeliverTail(const std::shared_ptr<tChatThread> &conn);
     static void DeliverLost(const std::shared_ptr<tChatThread> &conn);
+    void TailTimerTick();
     // Connect and reader threads still running in the process (for tests).
     static int LiveWorkerThreads();
 
@@ -100,6 +112,7 @@ class TChatInterface {
     std::shared_ptr<tChatThread> chatThread_;
     std::shared_ptr<char> life_; // lets a blocking Connect notice the component is gone
     std::unique_ptr<Timer> timer_;
+    std::unique_ptr<Timer> tailTimer_; // runs while a line's start waits for its end
 };
 
 } // namespace velmo

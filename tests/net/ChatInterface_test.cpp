@@ -221,6 +221,29 @@ class ChatInterfaceTest : public ::testing::Test {
         return true;
     }
 
+    // Runs the window thread, moving the manual clock 250 ms per pass, so that
+    // a tail without a line end is delivered once it has come.
+    bool PumpWithStaleTicks(const std::function<bool()> &pred) {
+        return Pump([&] {
+            loop.advance(250);
+            return pred();
+        });
+    }
+
+    // Writes bytes as the server and waits (in real time, the clock standing
+    // still) until the reader has handed them over and they were delivered.
+    void HandOver(Remote &r, const std::string &bytes) {
+        std::atomic<int> handedOver{0};
+        loop.dispatcher()->setNotifier([&] {
+            ++handedOver;
+            ++posts;
+        });
+        r.Write(bytes);
+        EXPECT_TRUE(Pump([&] { return handedOver > 0; })) << "nothing came";
+        loop.drain();
+        loop.dispatcher()->setNotifier(nullptr);
+    }
+
     // Connect with a watchdog: a hang cancels the attempt after 10 s of real time.
     bool ConnectTo(const std::string &address, uint16_t port) {
         chat->Address = address;
@@ -619,8 +642,9 @@ TEST_F(ChatInterfaceTest, SendToAPeerThatStopsReadingFailsInsteadOfHanging) {
 
 // --- receiving ----------------------------------------------------------------
 
-// Each case is written by the server in one piece of bytes. Cases that end with
-// a terminator are followed by a marker line, so that "nothing arrived" is seen.
+// Each case is written by the server in one piece of bytes, followed by a
+// marker without a line end (delivered once 250 ms pass without bytes), so that
+// "nothing arrived" is seen.
 TEST_F(ChatInterfaceTest, ReceivedBytesBecomeOneEventPerPiece) {
     struct Case {
         const char *name;
@@ -658,33 +682,173 @@ TEST_F(ChatInterfaceTest, ReceivedBytesBecomeOneEventPerPiece) {
         chat->NoReturn = c.noReturn;
         r.Write(c.bytes);
         r.Write("#");
-        ASSERT_TRUE(Pump([&] { return !log.empty() && log.back() == "data:#"; })) << Visible(log);
+        ASSERT_TRUE(PumpWithStaleTicks([&] { return !log.empty() && log.back() == "data:#"; }))
+            << Visible(log);
         std::vector<std::string> got = Data();
         got.pop_back();
         EXPECT_EQ(got, c.want) << "got " << Visible(got) << ", want " << Visible(c.want);
     }
 }
 
-TEST_F(ChatInterfaceTest, TailWithoutTerminatorArrivesAtOnce) {
+// The rest of a line that a read cut off comes in a later read: the two are
+// joined into one event.
+TEST_F(ChatInterfaceTest, ALineCutByAReadArrivesWhole) {
     Listener server;
     Remote r = Open(server);
-    r.Write("1018 INFO \"no end");
-    ASSERT_TRUE(Pump([&] { return !log.empty(); }));
-    EXPECT_EQ(log, std::vector<std::string>{"data:1018 INFO \"no end"});
-    // No reassembly: the rest of the line is an event of its own.
-    r.Write(" here\"\r\n");
-    ASSERT_TRUE(Pump([&] { return log.size() == 2; }));
-    EXPECT_EQ(log.back(), "data: here\"");
+    HandOver(r, "1018 INFO \"no end");
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    HandOver(r, " here\"\r\n");
+    EXPECT_EQ(log, std::vector<std::string>{"data:1018 INFO \"no end here\""});
+    loop.advance(1000);
+    EXPECT_EQ(log.size(), 1u) << "nothing was left over";
 }
 
-TEST_F(ChatInterfaceTest, BothOptionsClearDeliverTheTailWithoutTerminator) {
+// Every byte position of a burst, cut into two reads: the same events as
+// without the cut, for CR LF, lone LF and lone CR, with the options on and off.
+TEST_F(ChatInterfaceTest, ABurstCutAtEveryBytePositionGivesTheSameEvents) {
+    const std::string burst = "1002 JOIN Othello 0010 [CHAT]\r\n"
+                              "1005 TALK ann 0010 \"Othello said HELLO\"\r\n"
+                              "1018 INFO \"lone LF\"\n"
+                              "1023 EMOTE Ann 0010 \"lone CR\"\r"
+                              "\r\n"
+                              "1004 WHISPER Bob 0010 \"x\"\r\n";
+    struct Options {
+        bool noLineFeed, noReturn;
+        std::vector<std::string> want;
+    };
+    const Options options[] = {
+        {true,
+         true,
+         {"1002 JOIN Othello 0010 [CHAT]", "1005 TALK ann 0010 \"Othello said HELLO\"",
+          "1018 INFO \"lone LF\"", "1023 EMOTE Ann 0010 \"lone CR\"",
+          "1004 WHISPER Bob 0010 \"x\""}},
+        {false,
+         false,
+         {"1002 JOIN Othello 0010 [CHAT]\r", "\n", "1005 TALK ann 0010 \"Othello said HELLO\"\r",
+          "\n", "1018 INFO \"lone LF\"\n", "1023 EMOTE Ann 0010 \"lone CR\"\r", "\r", "\n",
+          "1004 WHISPER Bob 0010 \"x\"\r", "\n"}},
+    };
     Listener server;
     Remote r = Open(server);
+    for (const Options &o : options) {
+        chat->NoLineFeed = o.noLineFeed;
+        chat->NoReturn = o.noReturn;
+        for (size_t cut = 1; cut < burst.size(); ++cut) {
+            SCOPED_TRACE("options " + std::to_string(o.noLineFeed) + std::to_string(o.noReturn) +
+                         ", cut after byte " + std::to_string(cut));
+            log.clear();
+            CountPosts();
+            HandOver(r, burst.substr(0, cut));
+            HandOver(r, burst.substr(cut));
+            EXPECT_GE(posts.load(), 2) << "two reads";
+            ASSERT_EQ(Data(), o.want) << Visible(Data());
+            // Nothing is left over for later.
+            loop.advance(250);
+            EXPECT_EQ(Data().size(), o.want.size()) << Visible(Data());
+            if (HasFailure())
+                return;
+        }
+    }
+    loop.dispatcher()->setNotifier(nullptr);
+}
+
+// A line's start that no line end follows (a "Username: " prompt) is still
+// delivered once 250 ms of the loop's clock pass without a further byte; every
+// arrival starts the wait afresh.
+TEST_F(ChatInterfaceTest, ATailWithoutTerminatorArrivesAfter250msWithoutBytes) {
+    Listener server;
+    Remote r = Open(server);
+    HandOver(r, "1018 INFO \"hi\"\r\nUsername: ");
+    EXPECT_EQ(Data(), std::vector<std::string>{"1018 INFO \"hi\""});
+    loop.advance(249);
+    EXPECT_EQ(Data().size(), 1u);
+    loop.advance(1);
+    EXPECT_EQ(Data(), (std::vector<std::string>{"1018 INFO \"hi\"", "Username: "}));
+
+    log.clear();
+    HandOver(r, "Pass");
+    loop.advance(200);
+    HandOver(r, "word: ");
+    loop.advance(249);
+    EXPECT_TRUE(log.empty()) << Visible(log);
+    loop.advance(1);
+    EXPECT_EQ(log, std::vector<std::string>{"data:Password: "});
+
+    // Completed within the wait: one line, and no tick delivers anything later.
+    log.clear();
+    HandOver(r, "1005 TALK ann 0010 \"Othel");
+    loop.advance(249);
+    HandOver(r, "lo said HELLO\"\r\n");
+    loop.advance(5000);
+    EXPECT_EQ(log, std::vector<std::string>{"data:1005 TALK ann 0010 \"Othello said HELLO\""});
+
+    // With both options clear the tail is the same bytes.
+    log.clear();
     chat->NoLineFeed = false;
     chat->NoReturn = false;
-    r.Write("A\r\nC");
-    ASSERT_TRUE(Pump([&] { return Data().size() == 3; }));
+    HandOver(r, "A\r\nC");
+    EXPECT_EQ(Data(), (std::vector<std::string>{"A\r", "\n"}));
+    loop.advance(250);
     EXPECT_EQ(Data(), (std::vector<std::string>{"A\r", "\n", "C"}));
+}
+
+// Our own Disconnect drops a line's start along with the connection.
+TEST_F(ChatInterfaceTest, DisconnectDropsAKeptTail) {
+    Listener server;
+    Remote r = Open(server);
+    HandOver(r, "half a li");
+    chat->Disconnect();
+    loop.advance(1000);
+    EXPECT_EQ(log, std::vector<std::string>{"disconnect"});
+}
+
+// When the server closes, the kept tail comes first, then OnConnectionLost;
+// no wait on the clock. A handler that disconnects on the tail gets no loss.
+TEST_F(ChatInterfaceTest, ServerCloseDeliversTheTailBeforeTheLoss) {
+    for (const bool disconnectOnTail : {false, true}) {
+        SCOPED_TRACE(disconnectOnTail ? "the handler disconnects" : "plain");
+        Listener server;
+        Remote r = Open(server);
+        chat->OnDataReceived = [&](const std::string &s) {
+            log.push_back("data:" + s);
+            if (disconnectOnTail && s == "bye")
+                chat->Disconnect();
+        };
+        const int64_t start = loop.nowMs();
+        r.Write("last\r\nbye");
+        r.Close();
+        ASSERT_TRUE(Pump([&] { return log.size() == 3; })) << Visible(log);
+        EXPECT_EQ(log, (std::vector<std::string>{"data:last", "data:bye",
+                                                 disconnectOnTail ? "disconnect" : "lost"}));
+        EXPECT_EQ(loop.nowMs(), start);
+        EXPECT_TRUE(Pump([] { return Peer::LiveWorkers() == 0; }));
+        loop.drain();
+        EXPECT_EQ(log.size(), 3u) << Visible(log);
+        chat->Disconnect();
+    }
+}
+
+// Bytes without a line end are not kept beyond 8 KiB: they go on in 8 KiB
+// pieces, and the rest waits as any tail does.
+TEST_F(ChatInterfaceTest, AKeptTailIsDeliveredInPiecesOf8KiB) {
+    Listener server;
+    Remote r = Open(server);
+    r.Write(std::string(20000, 'x'));
+    ASSERT_TRUE(Pump([&] { return Data().size() == 2; })) << Data().size();
+    EXPECT_EQ(Data(), (std::vector<std::string>{std::string(8192, 'x'), std::string(8192, 'x')}));
+    loop.advance(250);
+    ASSERT_EQ(Data().size(), 3u);
+    EXPECT_EQ(Data()[2], std::string(20000 - 2 * 8192, 'x'));
+
+    // A long start joined with its end in a later read: the first 8 KiB, then
+    // the rest with the end. (A line that ends in the read it began in is
+    // delivered whole, as ever.)
+    log.clear();
+    HandOver(r, std::string(10000, 'y'));
+    HandOver(r, "z\r\n");
+    ASSERT_TRUE(Pump([&] { return Data().size() == 2; })) << Data().size();
+    EXPECT_EQ(Data(), (std::vector<std::string>{std::string(8192, 'y'),
+                                                std::string(10000 - 8192, 'y') + "z"}));
 }
 
 TEST_F(ChatInterfaceTest, LineLongerThanOneReadArrivesInPiecesWithNothingLost) {
@@ -702,7 +866,13 @@ TEST_F(ChatInterfaceTest, LineLongerThanOneReadArrivesInPiecesWithNothingLost) {
         return joined.size() >= line.size();
     }));
     EXPECT_EQ(joined, line);
-    EXPECT_GE(Data().size(), 3u) << "at most 16384 bytes per read, no reassembly";
+    // What is kept goes on in 8 KiB pieces; the last piece is the kept rest
+    // (less than 8 KiB) with what one read brought up to the line end.
+    const std::vector<std::string> got = Data();
+    ASSERT_GE(got.size(), 2u);
+    for (size_t i = 0; i + 1 < got.size(); ++i)
+        EXPECT_EQ(got[i].size(), 8192u) << "piece " << i;
+    EXPECT_LT(got.back().size(), 8192u + 16384u);
 }
 
 // One read is handed over once, not once per line.
@@ -759,6 +929,7 @@ TEST_F(ChatInterfaceTest, ABurstOfManyReadsArrivesWholeThenTheLoss) {
     for (const auto &line : lines)
         want += line;
     EXPECT_TRUE(joined == want) << "the pieces, joined, are not the lines sent";
+    EXPECT_TRUE(got == lines) << "every line arrives whole, as one event";
 }
 
 // A busy window: once a hand-over has held the window thread for a while, the
@@ -792,7 +963,7 @@ TEST_F(ChatInterfaceTest, ASlowHandlerLetsTheLoopRunBetweenTheReadsOfABurst) {
     const bool ended = Pump([&] { return !log.empty() && log.back() == "lost"; }, 20000);
     writer.join();
     ASSERT_TRUE(ended);
-    EXPECT_GE(pieces, 12000) << "every line, some cut where a read ends";
+    EXPECT_EQ(pieces, 12000) << "every line, whole, where reads end as elsewhere";
     ASSERT_EQ(ranAt.size(), postedAt.size());
     // A read holds at most 16384 / 31 + 1 pieces.
     for (size_t i = 0; i < ranAt.size(); ++i)
