@@ -22,9 +22,6 @@ class BotHost;
 
 class TBotEngine {
   public:
-    // The program's version string, answered to "/version".
-    static constexpr const char *kProgramVersion = "4.00b";
-
     // A source of random numbers: a uniformly drawn number in 0 .. n-1 (n >= 1).
     using tRandomSource = std::function<uint32_t(uint32_t n)>;
 

@@ -6,6 +6,7 @@
 #include "bot/ChatDefs.h"
 #include "bot/UrlExchange.h"
 #include "platform/AsciiText.h"
+#include "platform/Version.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,7 +90,7 @@ void TBotEngine::HandleOwnerCommand(const std::string &user, const std::string &
     std::string command;
 
     if (t == "/version") {
-        reply = std::string("VelmoChat version ") + kProgramVersion;
+        reply = std::string(kProgramName) + " version " + kProgramVersion;
         reply.resize(std::min(reply.size(), kVersionReplyMax));
     }
 

@@ -3,6 +3,7 @@
 #include "client/ChatForm.h"
 
 #include "bot/ChatFiles.h"
+#include "platform/Version.h"
 
 #include <charconv>
 
@@ -114,7 +115,7 @@ void TfrmChat::FormCreate() {
 
     // 3.-5.
     view_.SetShowHints(ChatSettings().ShowHints());
-    view_.SetCaption(std::string("VelmoChat Version ") + kVersion);
+    view_.SetCaption(std::string(kProgramName) + " Version " + kProgramVersion);
     UserCount = 0;
     view_.SetStatusText(0, "Not Connected");
 

@@ -43,7 +43,6 @@ struct TfrmChatOptions {
 
 class TfrmChat final : public UserListModel {
   public:
-    static constexpr const char *kVersion = "4.00b";
     static constexpr uint16_t kDefaultPort = 6112;
 
     // Runs FormCreate. view must outlive the window.

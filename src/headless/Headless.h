@@ -1,6 +1,10 @@
 // The program without a window: `velmochat --headless ...` runs the bot on a
-// console. main() hands the whole command line over before anything of the
-// window toolkit exists, so no display is needed.
+// console. main() parses the command line and calls this before anything of
+// the window toolkit exists, so no display is needed.
 #pragma once
 
-int RunHeadless(int argc, char **argv);
+#include "client/CommandLine.h"
+
+// Runs the bot as options ask (options.Mode is RunMode::Headless); the
+// program's exit status.
+int RunHeadless(const velmo::CommandLineOptions &options);

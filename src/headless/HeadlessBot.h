@@ -11,6 +11,7 @@
 // Window thread only.
 #pragma once
 
+#include "client/CommandLine.h"
 #include "headless/HeadlessView.h"
 
 #include <cstdint>
@@ -25,32 +26,14 @@ class StandaloneLoop;
 class TfrmChat;
 class Timer;
 
-struct HeadlessOptions {
-    std::optional<std::string> ChatFile; // else the last chat file of the settings file
-    std::optional<std::string> Server;   // HOST or HOST:PORT
-    std::optional<std::string> Name;
-    std::optional<std::string> Password;
-    std::optional<std::string> Channel; // else HomeChannel when set
-    bool ReadOnly = false;              // never write the chat file
-};
+// What the command line asks of a headless run, and the outcome of its parse.
+using HeadlessOptions = CommandLineOptions;
+using HeadlessArguments = ParsedCommandLine;
 
-// What the command line asks for: a run with Options, or an exit with
-// ExitCode after Output (for stdout) and Error (for stderr) are written.
-struct HeadlessArguments {
-    std::optional<HeadlessOptions> Options;
-    int ExitCode = 0;
-    std::string Output;
-    std::string Error;
-};
-
-extern const char *const kHeadlessUsage;
-
-// args: the command line without the program name; "--headless" is skipped
-// wherever it stands. Bad arguments give exit code 2 and a message.
+// args: the command line without the program name, read as the headless
+// mode's (ParseCommandLine with the mode set; "--headless" is skipped
+// wherever it stands). Bad arguments give exit code 2 and a message.
 HeadlessArguments ParseHeadlessArguments(const std::vector<std::string> &args);
-
-// HOST, or HOST:PORT with PORT 1..65535.
-bool ValidServerArgument(const std::string &server);
 
 // The pauses before the next connect attempt: 1 s, then twice the last one,
 // at most 60 s. Reset after a log-on the server accepted.
