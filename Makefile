@@ -9,7 +9,6 @@ BUILD_TSAN := build-tsan
 BUILD_FUZZ := build-fuzz
 BUILD_BENCH := build-bench
 
-CORE_DIRS := src/platform src/net src/protocol src/bot src/client
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
 
 .PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz clean
@@ -53,11 +52,10 @@ test-tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(platform|net)$$'
 
-# The core builds without Qt; this keeps it that way.
+# Every include follows platform <- net <- protocol <- bot <- client <-
+# ui/headless <- app (Qt in ui and app only; the chat server on platform only).
 check-layering:
-	@if grep -rnE '#\s*include\s*[<"]Q' $(CORE_DIRS) tools 2>/dev/null; then \
-	  echo "error: a core folder includes a Qt header (above)"; exit 1; fi
-	@echo "layering: the core includes no Qt header"
+	@sh scripts/check-layering.sh
 
 format:
 	clang-format -i $(FORMAT_FILES)
