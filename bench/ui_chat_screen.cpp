@@ -3,13 +3,37 @@
 // thread parses each line, TfrmChat's bcChatTalk writes it with WriteLine and
 // the Qt view appends it to ChatScreen. Offscreen, window shown.
 //
-// Reports: lines per second, the longest stall of the window thread (the
-// longest gap between two ticks of a 1 ms timer while lines arrive), and the
-// process's peak resident memory.
+// The same process runs, on the same input, a baseline: the same window whose
+// WriteLine puts the line into a plain QPlainTextEdit instead (a block per
+// line, one QTextCursor::insertText per coloured run; a read's lines in one
+// edit and the view scrolled to the end after it),
+// the way a straightforward client writes it. Each case reports:
+//   lines_per_s        lines through the whole path per second of wall time;
+//   longest_stall_ms   the longest gap between two ticks of a 1 ms timer on
+//                      the window thread while lines arrive;
+//   longest_busy_ms    the most CPU the window thread used between two ticks
+//                      (the stall without the time the thread waited for a
+//                      core on a busy machine);
+//   paints_per_s       repaints of the screen per second;
+//   ui_cpu_us_per_line CPU time of the window thread per line (parsing, the
+//                      form, the screen and its painting);
+//   cpu_us_per_line    CPU time of the whole process per line (the reader too);
+//   rss_bytes_per_line growth of the peak resident memory above the empty
+//                      shown window, per line;
+//   heap_bytes_per_line growth of the allocated heap per line (what is still
+//                      held at the end, independent of what the process had
+//                      freed before);
+//   peak_rss_mb        the process's peak resident memory.
+// After the cases main prints the ratios of ours to the baseline.
+//
+// Environment: VELMO_BENCH_LINES (default 100 000) and
+// VELMO_BENCH_LINES_PER_READ (default: both 128, a flood, and 8, a trickle).
 #include "client/ChatForm.h"
 #include "net/ChatInterface.h"
 #include "ui/main/ChatScreenWidget.h"
+#include "ui/main/FontRecord.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TextCodec.h"
 #include "ui/platform/QtEventLoop.h"
 
 #include <benchmark/benchmark.h>
@@ -18,14 +42,26 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -44,14 +80,83 @@ class BenchConnection : public TChatInterface {
     }
 };
 
-// The process's peak resident memory (VmHWM), in MB.
-double PeakRssMb() {
+// The same window, but ChatScreen's lines go into a plain QPlainTextEdit
+// shown in its place.
+class BaselineWindow : public MainWindow {
+  public:
+    BaselineWindow() {
+        edit_ = new QPlainTextEdit(stkChat);
+        edit_->setReadOnly(true);
+        edit_->setUndoRedoEnabled(false);
+        edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QPalette pal = edit_->palette();
+        pal.setColor(QPalette::Base, Qt::black);
+        pal.setColor(QPalette::Text, Qt::white);
+        edit_->setPalette(pal);
+        stkChat->addWidget(edit_);
+        stkChat->setCurrentWidget(edit_);
+        cursor_ = QTextCursor(edit_->document());
+    }
+    void WriteLine(ScreenId screen, const std::string &text1, const std::string &text2,
+                   const std::string &text3, TColor color1, TColor color2, TColor color3,
+                   const TChatFont &font, TColor background) override {
+        if (screen != ScreenId::ChatScreen) {
+            MainWindow::WriteLine(screen, text1, text2, text3, color1, color2, color3, font,
+                                  background);
+            return;
+        }
+        const TextEncoding enc = DetectEncoding(text1 + text2 + text3);
+        const QString texts[3] = {DecodeProtocolText(text1, enc), DecodeProtocolText(text2, enc),
+                                  DecodeProtocolText(text3, enc)};
+        const TColor colors[3] = {color1, color2, color3};
+        const QFont f = FontFromRecord(font, edit_->font());
+        if (!scrollQueued_)
+            cursor_.beginEditBlock(); // one edit per read; see below
+        QTextCursor &end = cursor_;
+        if (lines_ > 0)
+            end.insertBlock();
+        for (int i = 0; i < 3; ++i) {
+            if (texts[i].isEmpty())
+                continue;
+            QTextCharFormat format;
+            format.setFont(f);
+            format.setForeground(ToQColor(colors[i]));
+            end.insertText(texts[i], format);
+        }
+        ++lines_;
+        // The read's lines go in as one edit, and the view is scrolled to
+        // the newest line once the read has been written (once per turn of
+        // the event loop): an edit and a scroll per line would lay out and
+        // adjust the view for every line and make the baseline a straw man.
+        if (!scrollQueued_) {
+            scrollQueued_ = true;
+            QMetaObject::invokeMethod(
+                edit_,
+                [this] {
+                    scrollQueued_ = false;
+                    cursor_.endEditBlock();
+                    edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    int Lines() const { return lines_; }
+
+  private:
+    QPlainTextEdit *edit_ = nullptr;
+    QTextCursor cursor_; // kept at the end
+    int lines_ = 0;
+    bool scrollQueued_ = false;
+};
+
+// The process's peak resident memory (VmHWM) or current (VmRSS), in bytes.
+double StatusBytes(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toDouble() * 1024.0;
     return 0;
 }
 
@@ -60,6 +165,17 @@ void ResetPeakRss() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+double HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Talk line number i: one of 40 players saying 3 to 11 words. Made as the
@@ -80,94 +196,257 @@ std::string TalkLine(int i) {
     return "1005 TALK Player" + std::to_string(i % 40) + " 0010 \"" + text + "\"";
 }
 
-void BM_ChatScreenAppend(benchmark::State &state) {
-    const int total = int(state.range(0));
-    const int perRead = int(state.range(1)); // lines in one hand-over from the reader
-    double rate = 0, stallMs = 0, rssBefore = 0, rssAfter = 0;
+struct Result {
+    double rate = 0, stallMs = 0, uiCpuUs = 0, cpuUs = 0, rssPerLine = 0, heapPerLine = 0,
+           peakMb = 0, busyStallMs = 0, paintsPerS = 0;
+    bool complete = false;
+};
+// Every run's figures, by case name and lines per read.
+std::map<std::pair<std::string, int>, std::vector<Result>> g_results;
+
+template <class Window> Result RunOnce(int total, int perRead) {
+    Result r;
+    QTemporaryDir dir;
+    QtEventLoop loop;
+    Window window;
+    auto conn = std::make_unique<BenchConnection>(loop);
+    BenchConnection *c = conn.get();
+    TfrmChatOptions options;
+    options.Connection = std::move(conn);
+    options.SettingsFile = dir.filePath(QStringLiteral("VelmoChat.ini")).toStdString();
+    TfrmChat form(loop, window, std::move(options));
+    window.SetForm(&form);
+    window.show();
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    ResetPeakRss();
+    const double rssBefore = StatusBytes("VmRSS:");
+    const double heapBefore = HeapBytes();
+    const double uiCpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double cpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+
+    // The window thread's responsiveness: gaps between ticks of a 1 ms timer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longest = 0;
+    double lastCpu = 0, longestBusy = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (lastTick) {
+            longest = std::max(longest, now - lastTick);
+            longestBusy = std::max(longestBusy, cpu - lastCpu);
+        }
+        lastTick = now;
+        lastCpu = cpu;
+    });
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    QWidget *screenView = window.ChatScreen->isVisible() ? window.ChatScreen->viewport()
+                                                         : window.stkChat->currentWidget();
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(screenView))
+        screenView = area->viewport();
+    screenView->installEventFilter(&painted);
+    ticker.start(1);
+
+    QEventLoop events;
+    std::thread reader([&, d = loop.dispatcher()] {
+        std::vector<std::string> read;
+        for (int start = 0; start < total; start += perRead) {
+            const int end = std::min(total, start + perRead);
+            read.clear();
+            for (int i = start; i < end; ++i)
+                read.push_back(TalkLine(i));
+            d->invokeAndWait([&] {
+                for (const std::string &line : read)
+                    c->Receive(line);
+            });
+        }
+        d->post([&] { events.quit(); });
+    });
+    events.exec();
+    reader.join();
+    // Whatever the screen still has to do before it shows the last line.
+    window.ChatScreen->Flush();
+    QCoreApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    ticker.stop();
+    if constexpr (std::is_same_v<Window, BaselineWindow>)
+        r.complete = window.Lines() >= total;
+    else
+        r.complete = window.ChatScreen->LineCount() >= total;
+
+    screenView->removeEventFilter(&painted);
+    r.rate = total / seconds;
+    r.stallMs = double(longest) / 1e6;
+    r.busyStallMs = longestBusy * 1e3;
+    r.paintsPerS = painted.paints / seconds;
+    r.uiCpuUs = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpuBefore) * 1e6 / total;
+    r.cpuUs = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1e6 / total;
+    r.rssPerLine = (StatusBytes("VmHWM:") - rssBefore) / total;
+    r.heapPerLine = (HeapBytes() - heapBefore) / total;
+    r.peakMb = StatusBytes("VmHWM:") / 1048576.0;
+    window.SetForm(nullptr);
+    return r;
+}
+
+void Report(benchmark::State &state, const std::string &name, int perRead, const Result &r) {
+    if (!r.complete)
+        state.SkipWithError("lines missing from the chat screen");
+    g_results[{name, perRead}].push_back(r);
+    state.counters["lines_per_s"] = r.rate;
+    state.counters["longest_stall_ms"] = r.stallMs;
+    state.counters["longest_busy_ms"] = r.busyStallMs;
+    state.counters["paints_per_s"] = r.paintsPerS;
+    state.counters["ui_cpu_us_per_line"] = r.uiCpuUs;
+    state.counters["cpu_us_per_line"] = r.cpuUs;
+    state.counters["rss_bytes_per_line"] = r.rssPerLine;
+    state.counters["heap_bytes_per_line"] = r.heapPerLine;
+    state.counters["peak_rss_mb"] = r.peakMb;
+}
+
+void BM_ChatScreen(benchmark::State &state) {
+    const int total = int(state.range(0)), perRead = int(state.range(1));
     for (auto _ : state) {
+        const Result r = RunOnce<MainWindow>(total, perRead);
         state.PauseTiming();
+        Report(state, "ours", perRead, r);
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Baseline(benchmark::State &state) {
+    const int total = int(state.range(0)), perRead = int(state.range(1));
+    for (auto _ : state) {
+        const Result r = RunOnce<BaselineWindow>(total, perRead);
+        state.PauseTiming();
+        Report(state, "baseline", perRead, r);
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+
+// Start-up: from the window's construction to its first paint, shown; then
+// the CPU a connected, quiet window uses in two seconds.
+void BM_StartUpAndIdle(benchmark::State &state) {
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         QTemporaryDir dir;
         QtEventLoop loop;
         MainWindow window;
         auto conn = std::make_unique<BenchConnection>(loop);
-        BenchConnection *c = conn.get();
         TfrmChatOptions options;
         options.Connection = std::move(conn);
         options.SettingsFile = dir.filePath(QStringLiteral("VelmoChat.ini")).toStdString();
         TfrmChat form(loop, window, std::move(options));
         window.SetForm(&form);
         window.show();
-        QCoreApplication::processEvents();
-        ResetPeakRss();
-        rssBefore = PeakRssMb();
-        state.ResumeTiming();
-
-        // The window thread's responsiveness: gaps between ticks of a 1 ms timer.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = 0, longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastTick)
-                longest = std::max(longest, now - lastTick);
-            lastTick = now;
-        });
-        ticker.start(1);
-
-        QEventLoop events;
-        std::atomic<bool> done{false};
-        std::thread reader([&, d = loop.dispatcher()] {
-            for (int start = 0; start < total; start += perRead) {
-                const int end = std::min(total, start + perRead);
-                std::vector<std::string> read;
-                for (int i = start; i < end; ++i)
-                    read.push_back(TalkLine(i));
-                d->invokeAndWait([&] {
-                    for (const std::string &line : read)
-                        c->Receive(line);
-                });
+        struct PaintSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *e) override {
+                seen = seen || e->type() == QEvent::Paint;
+                return false;
             }
-            done = true;
-            d->post([&] { events.quit(); });
-        });
-        events.exec();
-        reader.join();
-        // Whatever the screen still has to do before it shows the last line.
-        QCoreApplication::processEvents();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        ticker.stop();
+        } paint;
+        window.ChatScreen->viewport()->installEventFilter(&paint);
+        while (!paint.seen)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double shownMs = double(clock.nsecsElapsed()) / 1e6;
+        window.ChatScreen->viewport()->removeEventFilter(&paint);
 
-        state.PauseTiming();
-        if (window.ChatScreen->LineCount() < total)
-            state.SkipWithError("lines missing from the chat screen");
-        rate = total / seconds;
-        stallMs = double(longest) / 1e6;
-        rssAfter = PeakRssMb();
+        // Timer events while idle, by receiver (the bench's own one-shot aside).
+        struct TimerCounter : QObject {
+            std::map<std::string, int> byReceiver;
+            int total = 0;
+            bool eventFilter(QObject *o, QEvent *e) override {
+                if (e->type() == QEvent::Timer) {
+                    ++total;
+                    ++byReceiver[o->metaObject()->className() + std::string(" ") +
+                                 o->objectName().toStdString()];
+                }
+                return false;
+            }
+        } timers;
+        const double cpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        qApp->installEventFilter(&timers);
+        idle.exec();
+        qApp->removeEventFilter(&timers);
+        if (qEnvironmentVariableIsSet("VELMO_BENCH_VERBOSE"))
+            for (const auto &[name, n] : timers.byReceiver)
+                std::fprintf(stderr, "idle timer events: %s: %d\n", name.c_str(), n);
+        state.counters["idle_timer_events"] = timers.total;
+        const double idleCpuMsPerS = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1e3 / 2;
+        state.counters["shown_ms"] = shownMs;
+        state.counters["idle_cpu_ms_per_s"] = idleCpuMsPerS;
         window.SetForm(nullptr);
-        state.ResumeTiming();
     }
-    state.counters["lines_per_s"] = rate;
-    state.counters["longest_stall_ms"] = stallMs;
-    state.counters["peak_rss_mb"] = rssAfter;
-    state.counters["rss_before_mb"] = rssBefore;
 }
 
-// One case per process, so that the peak memory is this run's alone. The
-// lines per read default to 128 (a flood: a 16 KB read holds a few hundred
-// talk lines); VELMO_BENCH_LINES_PER_READ=8 shows a slower trickle.
-int LinesPerRead() {
-    const char *v = std::getenv("VELMO_BENCH_LINES_PER_READ");
+int EnvInt(const char *name, int fallback) {
+    const char *v = std::getenv(name);
     const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 128;
+    return n > 0 ? n : fallback;
 }
 
-BENCHMARK(BM_ChatScreenAppend)
-    ->Args({100000, LinesPerRead()})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void PrintRatios() {
+    for (const auto &[key, ours] : g_results) {
+        if (key.first != "ours")
+            continue;
+        const auto base = g_results.find({"baseline", key.second});
+        if (base == g_results.end())
+            continue;
+        const auto med = [](const std::vector<Result> &rs, double Result::*field) {
+            std::vector<double> v;
+            for (const Result &r : rs)
+                v.push_back(r.*field);
+            return Median(v);
+        };
+        const auto worst = [](const std::vector<Result> &rs, double Result::*field) {
+            double m = 0;
+            for (const Result &r : rs)
+                m = std::max(m, r.*field);
+            return m;
+        };
+        std::printf("\n%d lines per read: ours / baseline (medians of %zu and %zu runs)\n",
+                    key.second, ours.size(), base->second.size());
+        std::printf("  lines/s             %10.0f / %10.0f  = %.2fx\n", med(ours, &Result::rate),
+                    med(base->second, &Result::rate),
+                    med(ours, &Result::rate) / med(base->second, &Result::rate));
+        std::printf("  window CPU us/line  %10.2f / %10.2f  = %.2fx\n", med(ours, &Result::uiCpuUs),
+                    med(base->second, &Result::uiCpuUs),
+                    med(ours, &Result::uiCpuUs) / med(base->second, &Result::uiCpuUs));
+        std::printf("  longest stall ms    %10.1f / %10.1f  (max over the runs)\n",
+                    worst(ours, &Result::stallMs), worst(base->second, &Result::stallMs));
+        std::printf("  longest busy ms     %10.1f / %10.1f  (max over the runs)\n",
+                    worst(ours, &Result::busyStallMs), worst(base->second, &Result::busyStallMs));
+        std::printf("  paints/s            %10.1f / %10.1f\n", med(ours, &Result::paintsPerS),
+                    med(base->second, &Result::paintsPerS));
+        std::printf("  RSS bytes/line      %10.1f / %10.1f  = %.2fx\n",
+                    med(ours, &Result::rssPerLine), med(base->second, &Result::rssPerLine),
+                    med(ours, &Result::rssPerLine) / med(base->second, &Result::rssPerLine));
+        std::printf("  heap bytes/line     %10.1f / %10.1f  = %.2fx\n",
+                    med(ours, &Result::heapPerLine), med(base->second, &Result::heapPerLine),
+                    med(ours, &Result::heapPerLine) / med(base->second, &Result::heapPerLine));
+    }
+}
 
 } // namespace
 
@@ -175,8 +454,31 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int total = EnvInt("VELMO_BENCH_LINES", 100000);
+    std::vector<int> perRead = {128, 8};
+    if (const int n = EnvInt("VELMO_BENCH_LINES_PER_READ", 0))
+        perRead = {n};
+    for (int n : perRead) {
+        // Ours first: what the baseline frees is not counted in our memory.
+        benchmark::RegisterBenchmark("BM_ChatScreen", BM_ChatScreen)
+            ->Args({total, n})
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_Baseline", BM_Baseline)
+            ->Args({total, n})
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("BM_StartUpAndIdle", BM_StartUpAndIdle)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
+    std::fflush(stdout);
     return 0;
 }

@@ -5,29 +5,25 @@
 #include "ui/main/ChatScreenWidget.h"
 
 #include <QStringList>
-#include <QTextBlock>
 #include <QTextCharFormat>
 
 namespace velmo::test {
 
 struct Run {
     QString text;
-    QTextCharFormat format;
+    QTextCharFormat format; // the run's colour and the line's font
     QColor color() const { return format.foreground().color(); }
 };
 
-// The runs of line number line: each stretch of text with one format.
+// The runs of line number line: each stretch of text in one colour.
 inline QList<Run> Runs(ChatScreenWidget *screen, int line) {
-    const QTextCursor range = screen->LineCursor(line);
-    const int from = range.selectionStart(), to = range.selectionEnd();
     QList<Run> runs;
-    for (auto it = range.block().begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const int start = std::max(from, f.position());
-        const int end = std::min(to, f.position() + f.length());
-        if (start >= end)
-            continue;
-        runs.append({f.text().mid(start - f.position(), end - start), f.charFormat()});
+    const QFont font = screen->LineFont(line);
+    for (const ChatScreenWidget::Run &r : screen->LineRuns(line)) {
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(r.color);
+        runs.append({r.text, format});
     }
     return runs;
 }
@@ -40,7 +36,7 @@ inline QString Describe(const QList<Run> &runs) {
 }
 
 inline QString LineText(ChatScreenWidget *screen, int line) {
-    return screen->LineCursor(line).selectedText();
+    return screen->LineText(line);
 }
 
 inline QString LastLine(ChatScreenWidget *screen) {

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -196,8 +197,8 @@ bool MainWindow::HandleKey(QObject *watched, QKeyEvent *event) {
                 b->click(); // Enter presses the focused button
             return true;
         }
-        if (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QListWidget *>(watched) ||
-            watched == edChannel) {
+        if (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<ChatScreenWidget *>(watched) ||
+            qobject_cast<QListWidget *>(watched) || watched == edChannel) {
             // Send is the window's default button.
             if (btnSend->isEnabled())
                 Invoke(&TfrmChat::btnSendClick);
