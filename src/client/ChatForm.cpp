@@ -200,7 +200,7 @@ void TfrmChat::ApplyColors() {
     colors.ChatBackground = s.ChatBackground();
     colors.WhisperBackground = s.WhisperBackground();
     view_.ApplyColors(colors);
-    // Open whisper windows are recoloured here too once they exist.
+    whispers_.ApplyColors();
 }
 
 // --- connecting -----------------------------------------------------------------------
@@ -482,8 +482,8 @@ int TfrmChat::ListCount(ListId list) const {
     return static_cast<int>(n);
 }
 
-void TfrmChat::MacroKeys(const KeyPress &, const std::string &) {
-    // Ctrl+Alt+A..Z and Alt+N come with the macros.
+void TfrmChat::MacroKeys(const KeyPress &key, const std::string &selectedName) {
+    macros_.KeyDown(key, selectedName);
 }
 
 bool TfrmChat::edEntryKeyDown(const KeyPress &key) {

@@ -11,6 +11,9 @@
 //   ChatFormEvents.cpp  the seventeen interpreter events
 //   ChatFormUsers.cpp   the user lists, squelch list and selections
 //   ChatFormHosts.cpp   what the engine, the player and persistence see
+//   UserCommands.cpp    the list and screen commands, join, who, away
+//   WhisperWindows.cpp  the whisper windows and their routing
+//   Macros.cpp          the macro keys and the macro dialog's edits
 //
 // Window thread only.
 #pragma once
@@ -19,9 +22,12 @@
 #include "bot/ChatDefs.h"
 #include "client/ChatFormHosts.h"
 #include "client/ChatView.h"
+#include "client/Macros.h"
 #include "client/Persistence.h"
 #include "client/TextFilePlayer.h"
+#include "client/UserCommands.h"
 #include "client/UserList.h"
+#include "client/WhisperWindows.h"
 #include "net/ChatInterface.h"
 #include "platform/EventLoop.h"
 #include "protocol/Interpreters.h"
@@ -63,6 +69,9 @@ class TfrmChat final : public UserListModel {
     TextFilePlayer &Player() { return player_; }
     Persistence &Files() { return persistence_; }
     ChatView &View() { return view_; }
+    TUserCommands &Commands() { return commands_; }
+    TWhisperWindows &Whispers() { return whispers_; }
+    const TWhisperWindows &Whispers() const { return whispers_; }
 
     // --- run-time state (read by the other parts of the window) -------------------------
     std::string BotName;                  // own name in echo lines; the server's unique name
@@ -202,6 +211,8 @@ class TfrmChat final : public UserListModel {
     void AccountReport(const std::string &Mess);
     void ShowChannelCaption();
     void ClearUserList();
+    // The squelch flag of a 1001 or 1009 line decides whether User is in SquelchList.
+    void SquelchFromFlags(const std::string &User, const std::string &Flags);
     // The macro and name keys (Ctrl+Alt+A..Z, Alt+N); selectedName as taken
     // by FormKeyDown.
     void MacroKeys(const KeyPress &key, const std::string &selectedName);
@@ -222,6 +233,9 @@ class TfrmChat final : public UserListModel {
     TBotEngine engine_;
     TextFilePlayer player_;
     Persistence persistence_;
+    TUserCommands commands_{*this};
+    TWhisperWindows whispers_{*this};
+    TMacros macros_{*this};
 
     TUserList lstUser_;
     bool allowClose_ = false;

@@ -71,6 +71,7 @@ void TfrmChat::bcChatShowUser(const std::string &User, const std::string &Flags,
     view_.UserListInserted(index);
     ++UserCount;
     ShowChannelCaption();
+    SquelchFromFlags(User, Flags);
 }
 
 void TfrmChat::bcChatJoin(const std::string &User, const std::string &,
@@ -101,6 +102,7 @@ void TfrmChat::bcChatLeave(const std::string &User, const std::string &, const s
 }
 
 void TfrmChat::bcChatUserFlags(const std::string &User, const std::string &Flags) {
+    SquelchFromFlags(User, Flags);
     // An operator's icon is never taken back.
     if (!TUserList::OperatorFlags(Flags))
         return;

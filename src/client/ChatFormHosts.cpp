@@ -233,7 +233,7 @@ void TfrmChatPersistenceHost::CustomUserListChanged() {
 }
 
 void TfrmChatPersistenceHost::CloseWhisperWindows() {
-    // Whisper windows come later; none is ever open yet.
+    form_.Whispers().CloseAll();
 }
 
 void TfrmChatPersistenceHost::SeedRandom() {

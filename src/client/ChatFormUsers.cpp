@@ -31,9 +31,24 @@ void TfrmChat::ClearUserList() {
     view_.UserListReset();
 }
 
-std::optional<ScreenId> TfrmChat::FindWhisperWindow(const std::string &) const {
-    // No whisper window is ever open yet.
-    return std::nullopt;
+std::optional<ScreenId> TfrmChat::FindWhisperWindow(const std::string &name) const {
+    return whispers_.FindWhisperWindow(name);
+}
+
+void TfrmChat::SquelchFromFlags(const std::string &User, const std::string &Flags) {
+    // Servers of today answer "/unsquelch" without a "has been unsquelched."
+    // line, but mark a squelched user in the flags they send for him.
+    const std::optional<bool> squelched = TUserList::SquelchedFlags(Flags);
+    if (!squelched)
+        return;
+    const int index = ascii::IndexOfText(SquelchList, User);
+    if (*squelched && index < 0)
+        SquelchList.push_back(User);
+    else if (!*squelched && index >= 0)
+        SquelchList.erase(SquelchList.begin() + index);
+    else
+        return;
+    view_.UserListRedraw();
 }
 
 std::string TfrmChat::SelectedUserName() const {

@@ -120,6 +120,14 @@ struct TWindowColors {
     TColor WhisperBackground = 0; // WhisperScreen
 };
 
+// The colours of a whisper window: scWhisper's background, edWenter's
+// background and text.
+struct TWhisperColors {
+    TColor WhisperBackground = 0;
+    TColor EntryBackground = 0;
+    TColor EntryColor = 0;
+};
+
 // The window layout kept in the settings file, in pixels.
 struct TWindowLayout {
     int Top = 50;
@@ -244,6 +252,31 @@ class ChatView {
     // Asks the main window to close; the front-end then runs TfrmChat's close
     // query and close (which may refuse).
     virtual void CloseWindow() = 0;
+
+    // --- whisper windows (TfrmWhisper) --------------------------------------------------
+    // Each window has its own screen id (FirstWhisperWindow upwards, never
+    // reused); its screen takes WriteLine, ClearScreen and ScreenLines like the
+    // main window's. TfrmChat keeps the list of open windows and decides; the
+    // view only builds and shows them and hands their controls' actions to
+    // TfrmChat::Whispers().
+    //
+    // Builds a new window at (100, 100) with "Always on top" ticked and the
+    // window staying on top of other windows; not shown yet.
+    virtual void CreateWhisperWindow(ScreenId screen) = 0;
+    // Shows the window (bringing it to the front) with its caption, the status
+    // bar's text and its colours.
+    virtual void ShowWhisperWindow(ScreenId screen, const std::string &caption,
+                                   const std::string &status, const TWhisperColors &colors) = 0;
+    virtual void ApplyWhisperColors(ScreenId screen, const TWhisperColors &colors) = 0;
+    // Stays on top of other windows, or becomes a normal window.
+    virtual void SetWhisperOnTop(ScreenId screen, bool onTop) = 0;
+    // Hides the window for good (TfrmChat has taken it off its list).
+    virtual void CloseWhisperWindow(ScreenId screen) = 0;
+    // edWenter: one line, as typed (line breaks become blanks).
+    virtual std::string WhisperEntryText(ScreenId screen) const = 0;
+    virtual void SetWhisperEntryText(ScreenId screen, const std::string &text) = 0;
+    // Gives edWenter the focus, caret at the end, nothing selected.
+    virtual void FocusWhisperEntry(ScreenId screen) = 0;
 };
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "bot/ChatDefs.h"
 #include "bot/ChatFiles.h"
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 
 #include <limits>
@@ -10,34 +11,6 @@
 namespace velmo {
 
 namespace {
-
-// Cuts text to at most max bytes. A UTF-8 character that the cut would split
-// is left out whole, so the view never gets half a character; bytes that are
-// not UTF-8 (Windows-1252 text) are cut exactly at max.
-std::string CutLine(std::string text, size_t max) {
-    if (text.size() <= max)
-        return text;
-    size_t cut = max;
-    // Walk back over at most three continuation bytes to the lead byte of the
-    // character that straddles the cut.
-    size_t lead = cut;
-    while (lead > 0 && cut - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
-        --lead;
-    if (lead < cut) {
-        const auto b = static_cast<unsigned char>(text[lead]);
-        const size_t len = b >= 0xF0 && b < 0xF5   ? 4
-                           : b >= 0xE0 && b < 0xF0 ? 3
-                           : b >= 0xC2 && b < 0xE0 ? 2
-                                                   : 0;
-        bool whole = len > cut - lead && lead + len <= text.size();
-        for (size_t k = 1; whole && k < len; ++k)
-            whole = (static_cast<unsigned char>(text[lead + k]) & 0xC0) == 0x80;
-        if (whole)
-            cut = lead;
-    }
-    text.resize(cut);
-    return text;
-}
 
 // ASCII lower-case comparison of text's first prefix.size() bytes.
 bool StartsWithNoCase(const std::string &text, std::string_view prefix) {
@@ -208,11 +181,11 @@ void TextFilePlayer::SayTimedPhrases(TBotData &data) {
             counts[i] = std::to_string(count);
             continue;
         }
-        std::string phrase = CutLine(data.TimerPhraseList[i], kMaxLine);
+        std::string phrase = ascii::CutBytes(data.TimerPhraseList[i], kMaxLine);
         if (phrase.empty())
             phrase = " ";
         if (phrase[0] != '/')
-            phrase = CutLine(host_.ExpandCodes(phrase, host_.SelectedUserName()), kMaxLine);
+            phrase = ascii::CutBytes(host_.ExpandCodes(phrase, host_.SelectedUserName()), kMaxLine);
         host_.SendText(phrase + "\r");
         if (phrase.empty() || phrase[0] != '/')
             host_.WriteLine("<" + host_.BotName() + "> ", phrase, "",
@@ -233,13 +206,13 @@ void TextFilePlayer::PlayNextLine(TBotData &data) {
                         0, 0);
         return;
     }
-    std::string line = CutLine(BatchLines[static_cast<size_t>(BatchIndex)], kMaxLine);
+    std::string line = ascii::CutBytes(BatchLines[static_cast<size_t>(BatchIndex)], kMaxLine);
     if (StartsWithNoCase(line, "/repeat")) {
         BatchIndex = 0;
         return;
     }
     if (!BatchUser.empty())
-        line = CutLine("/w " + BatchUser + " " + line, kMaxLine);
+        line = ascii::CutBytes("/w " + BatchUser + " " + line, kMaxLine);
     ++BatchIndex; // before the host calls, which may reload or reset the file
     if (StartsWithNoCase(line, "/char ")) {
         const int64_t n = ParseDecimal(std::string_view(line).substr(6)).value_or(0);

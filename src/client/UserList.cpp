@@ -22,6 +22,26 @@ bool TUserList::OperatorFlags(const std::string &flags) {
     return flags.size() >= 4 && flags[3] == '2';
 }
 
+std::optional<bool> TUserList::SquelchedFlags(const std::string &flags) {
+    constexpr unsigned kSquelched = 0x20;
+    if (flags.empty() || flags.size() > 8)
+        return std::nullopt;
+    unsigned value = 0;
+    for (const char c : flags) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return (value & kSquelched) != 0;
+}
+
 int TUserList::IndexOf(const std::string &name) const {
     return ascii::IndexOfText(items_, name);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TUserList {
     // Whether the server's flag field marks a channel operator ('2' as its
     // fourth character).
     static bool OperatorFlags(const std::string &flags);
+    // Whether the flag field (hexadecimal, as the server sends it) has the
+    // squelch bit 0x20 set; nullopt when the field is not a hexadecimal number.
+    static std::optional<bool> SquelchedFlags(const std::string &flags);
 
     const std::vector<std::string> &Items() const { return items_; }
     const std::vector<int> &UserIconList() const { return icons_; }

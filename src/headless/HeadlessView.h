@@ -124,6 +124,16 @@ class HeadlessView final : public ChatView {
     void AllowConnectingClose() override {}
     void CloseConnecting() override {}
     void CloseWindow() override;
+    // No whisper windows without a window: nothing opens them.
+    void CreateWhisperWindow(ScreenId) override {}
+    void ShowWhisperWindow(ScreenId, const std::string &, const std::string &,
+                           const TWhisperColors &) override {}
+    void ApplyWhisperColors(ScreenId, const TWhisperColors &) override {}
+    void SetWhisperOnTop(ScreenId, bool) override {}
+    void CloseWhisperWindow(ScreenId) override {}
+    std::string WhisperEntryText(ScreenId) const override { return {}; }
+    void SetWhisperEntryText(ScreenId, const std::string &) override {}
+    void FocusWhisperEntry(ScreenId) override {}
 
   private:
     void Put(std::FILE *stream, const std::string &line);

@@ -61,4 +61,32 @@ inline std::string FromChar(std::string_view text, size_t n) {
     return n - 1 <= text.size() ? std::string(text.substr(n - 1)) : std::string();
 }
 
+// Cuts text to at most max bytes. A UTF-8 character that the cut would split
+// is left out whole, so the view never gets half a character; bytes that are
+// not UTF-8 (Windows-1252 text) are cut exactly at max.
+inline std::string CutBytes(std::string text, size_t max) {
+    if (text.size() <= max)
+        return text;
+    size_t cut = max;
+    // Walk back over at most three continuation bytes to the lead byte of the
+    // character that straddles the cut.
+    size_t lead = cut;
+    while (lead > 0 && cut - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < cut) {
+        const auto b = static_cast<unsigned char>(text[lead]);
+        const size_t len = b >= 0xF0 && b < 0xF5   ? 4
+                           : b >= 0xE0 && b < 0xF0 ? 3
+                           : b >= 0xC2 && b < 0xE0 ? 2
+                                                   : 0;
+        bool whole = len > cut - lead && lead + len <= text.size();
+        for (size_t k = 1; whole && k < len; ++k)
+            whole = (static_cast<unsigned char>(text[lead + k]) & 0xC0) == 0x80;
+        if (whole)
+            cut = lead;
+    }
+    text.resize(cut);
+    return text;
+}
+
 } // namespace velmo::ascii

@@ -136,6 +136,19 @@ class FakeView : public ChatView {
     int connectingCloses = 0;
 
     int closeRequests = 0;
+    // Whisper windows by screen: what the view was told.
+    struct WhisperWindowState {
+        bool shown = false;
+        bool closed = false;
+        bool onTop = false;
+        int shows = 0;  // ShowWhisperWindow calls (created or brought to the front)
+        int closes = 0; // CloseWhisperWindow calls
+        int focus = 0;  // FocusWhisperEntry calls
+        std::string caption, status, entry;
+        TWhisperColors colors;
+    };
+    std::map<ScreenId, WhisperWindowState> whisperWindows;
+    std::vector<ScreenId> whisperWindowsCreated;          // in order
     std::map<ScreenId, std::vector<std::string>> history; // shown scroll-back views
     std::map<ScreenId, TColor> historyTextColor;
 
@@ -327,6 +340,44 @@ class FakeView : public ChatView {
         ++closeRequests;
         log.push_back("close window");
     }
+
+    void CreateWhisperWindow(ScreenId screen) override {
+        whisperWindowsCreated.push_back(screen);
+        WhisperWindowState &w = whisperWindows[screen];
+        w.onTop = true;
+        log.push_back("create " + ScreenName(screen));
+    }
+    void ShowWhisperWindow(ScreenId screen, const std::string &caption_, const std::string &status_,
+                           const TWhisperColors &c) override {
+        WhisperWindowState &w = whisperWindows[screen];
+        w.shown = true;
+        ++w.shows;
+        w.caption = caption_;
+        w.status = status_;
+        w.colors = c;
+        log.push_back("show " + ScreenName(screen) + ": " + caption_);
+    }
+    void ApplyWhisperColors(ScreenId screen, const TWhisperColors &c) override {
+        whisperWindows[screen].colors = c;
+    }
+    void SetWhisperOnTop(ScreenId screen, bool onTop) override {
+        whisperWindows[screen].onTop = onTop;
+    }
+    void CloseWhisperWindow(ScreenId screen) override {
+        WhisperWindowState &w = whisperWindows[screen];
+        w.shown = false;
+        w.closed = true;
+        ++w.closes;
+        log.push_back("close " + ScreenName(screen));
+    }
+    std::string WhisperEntryText(ScreenId screen) const override {
+        auto it = whisperWindows.find(screen);
+        return it == whisperWindows.end() ? std::string() : it->second.entry;
+    }
+    void SetWhisperEntryText(ScreenId screen, const std::string &text) override {
+        whisperWindows[screen].entry = text;
+    }
+    void FocusWhisperEntry(ScreenId screen) override { ++whisperWindows[screen].focus; }
 
   private:
     static bool Answer(std::deque<std::optional<std::string>> &answers, std::string &path) {

@@ -284,9 +284,9 @@ class MainWindowTest : public QObject {
         QVERIFY(w.btnLogon->isEnabled());
         QVERIFY(w.Action(QStringLiteral("Logon1"))->isEnabled());
         // What comes with later work stays disabled whatever the window asks.
-        w.SetEnabled(Control::Join1, true);
+        w.SetEnabled(Control::Colors1, true);
         w.SetEnabled(Control::btnConfigure, true);
-        QVERIFY(!w.Action(QStringLiteral("Join1"))->isEnabled());
+        QVERIFY(!w.Action(QStringLiteral("Colors1"))->isEnabled());
         QVERIFY(!w.btnConfigure->isEnabled());
         for (const QString &name : w.UnavailableItems()) {
             if (QAction *a = w.Action(name))
@@ -295,10 +295,10 @@ class MainWindowTest : public QObject {
                 QVERIFY2(!w.findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         }
         // Released once its handler is wired, it follows the window's state.
-        w.SetAvailable(QStringLiteral("Join1"), true);
-        QVERIFY(w.Action(QStringLiteral("Join1"))->isEnabled());
-        w.SetEnabled(Control::Join1, false);
-        QVERIFY(!w.Action(QStringLiteral("Join1"))->isEnabled());
+        w.SetAvailable(QStringLiteral("Colors1"), true);
+        QVERIFY(w.Action(QStringLiteral("Colors1"))->isEnabled());
+        w.SetEnabled(Control::Colors1, false);
+        QVERIFY(!w.Action(QStringLiteral("Colors1"))->isEnabled());
     }
 
     void serverLinesAreShownDecodedInTheirColours() {

@@ -1,11 +1,13 @@
 // frmChat's widget tree, built as the window's design lays it out.
 #include "ui/main/MainWindow.h"
 
+#include "client/ChatForm.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Connect.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/ToolGlyphs.h"
 #include "ui/main/UserListDelegate.h"
+#include "ui/main/Whisper.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -116,25 +118,24 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
     // Behaviour that later parts of the program bring: present, but disabled
     // until it is wired.
-    for (const char *name :
-         {// setup, channel and who dialogs, away
-          "ChatConfiguration1", "btnConfigure", "Join1", "btnChannel", "ListUsersinChannel1",
-          "btnWho", "btnAway",
-          // macros, colours and fonts
-          "SetupMacros1", "Colors1", "ChatScreenFont1", "WhisperScreenFont1",
-          // help and about
-          "Help1", "About1", "btnHelp", "btnAbout",
-          // launch window and tool strip
-          "btnLaunch", "btnMinimize", "btnTools",
-          // the popup menus: list and screen commands, whisper windows, URLs
-          "Copy2", "Whois2", "Squelch1", "Unsquelch1", "Kick1", "Ban1", "Designate1", "ChatWindow1",
-          "SendURL1", "Copy1", "Whois1", "AddUser1", "DeleteUser1", "Clear1", "ChatWindow2",
-          "SendURL2", "users1", "Time1", "Rejoin1", "Resign1", "Clear2", "SavetoFile1"})
+    for (const char *name : {// setup dialog
+                             "ChatConfiguration1", "btnConfigure",
+                             // colours and fonts
+                             "Colors1", "ChatScreenFont1", "WhisperScreenFont1",
+                             // help and about
+                             "Help1", "About1", "btnHelp", "btnAbout",
+                             // launch window and tool strip
+                             "btnLaunch", "btnMinimize", "btnTools",
+                             // the send-URL dialog
+                             "SendURL1", "SendURL2"})
         SetAvailable(QString::fromLatin1(name), false);
 }
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    // Whisper windows are top-level windows of their own, not children.
+    for (const QPointer<TfrmWhisper> &w : std::as_const(whisperWindows_))
+        delete w.data();
 }
 
 QToolButton *MainWindow::ToolButton(const char *name, const char *hint, bool toggle) {
@@ -402,6 +403,20 @@ void MainWindow::BuildMenus() {
 void MainWindow::ShowPopup(QMenu *menu, QWidget *source, const QPoint &pos) {
     if (!windowEnabled_)
         return;
+    // The popup acts on what was right-clicked: the entry under the pointer,
+    // or the screen.
+    if (form_) {
+        if (source == lstUser || source == lstDef) {
+            auto *list = static_cast<QListWidget *>(source);
+            const QModelIndex at = list->indexAt(pos);
+            form_->Commands().ListRightButtonDown(
+                source == lstUser ? ListId::lstUser : ListId::lstDef, at.isValid() ? at.row() : -1);
+        } else if (source == ChatScreen) {
+            form_->Commands().ScreenRightButtonDown(ScreenId::ChatScreen);
+        } else if (source == WhisperScreen) {
+            form_->Commands().ScreenRightButtonDown(ScreenId::WhisperScreen);
+        }
+    }
     QWidget *target = source;
     if (auto *area = qobject_cast<QAbstractScrollArea *>(source))
         target = area->viewport();

@@ -36,7 +36,9 @@ namespace velmo {
 class ChatScreenWidget;
 class TfrmChat;
 class TfrmConnect;
+class TfrmMacro;
 class TfrmText;
+class TfrmWhisper;
 class UserListDelegate;
 
 class MainWindow : public QMainWindow, public ChatView {
@@ -103,6 +105,11 @@ class MainWindow : public QMainWindow, public ChatView {
     // btnText and "&Text File..." (F10): the text-file dialog TfrmText, modal,
     // over TfrmChat's player.
     void btnTextClick();
+    // "Setup &Macros" (F9): the macro dialog TfrmMacro, modal.
+    void SetupMacros1Click();
+    QPointer<TfrmMacro> frmMacro;
+    // An open whisper window by its screen, or null.
+    TfrmWhisper *WhisperWindow(ScreenId screen) const;
 
     static constexpr int kEntryMaxLength = 254;
 
@@ -154,9 +161,17 @@ class MainWindow : public QMainWindow, public ChatView {
     void AllowConnectingClose() override;
     void CloseConnecting() override;
     void CloseWindow() override;
+    void CreateWhisperWindow(ScreenId screen) override;
+    void ShowWhisperWindow(ScreenId screen, const std::string &caption, const std::string &status,
+                           const TWhisperColors &colors) override;
+    void ApplyWhisperColors(ScreenId screen, const TWhisperColors &colors) override;
+    void SetWhisperOnTop(ScreenId screen, bool onTop) override;
+    void CloseWhisperWindow(ScreenId screen) override;
+    std::string WhisperEntryText(ScreenId screen) const override;
+    void SetWhisperEntryText(ScreenId screen, const std::string &text) override;
+    void FocusWhisperEntry(ScreenId screen) override;
 
-    // The screen a ScreenId names; whisper windows are not built yet, so their
-    // lines go to WhisperScreen rather than being lost.
+    // The screen a ScreenId names; null for a whisper window that is not open.
     ChatScreenWidget *Screen(ScreenId screen) const;
     // A modal file dialog in front of parent with a filter such as
     // "Chat Files (*.cht)|*.cht" and a default extension without the dot: an
@@ -167,7 +182,11 @@ class MainWindow : public QMainWindow, public ChatView {
                               const std::string &defaultExt, std::string &path);
     // Converts a key event to the window's key record; nullopt for keys that
     // carry nothing TfrmChat looks at (modifier keys alone).
-    static std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);
+    // text is what the key types: a key that types a character other than its
+    // own letter while Ctrl and Alt seem held is AltGr (some X11 setups report
+    // AltGr as Ctrl+Alt) and is passed on as a plain character key.
+    static std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers,
+                                              const QString &text = QString());
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,8 +206,10 @@ class MainWindow : public QMainWindow, public ChatView {
     void ApplyPendingLayout();
     bool HandleKey(QObject *watched, class QKeyEvent *event);
     bool IsMenuShortcut(const class QKeyEvent *event) const;
-    void ListClicked(ListId list);
     void ShowPopup(QMenu *menu, QWidget *source, const QPoint &pos);
+    // The popups, the list and screen commands, join, who, away, macros
+    // (MainWindowCommands.cpp).
+    void BindCommands();
     // Runs a handler of TfrmChat, only while the window takes input.
     void Invoke(void (TfrmChat::*handler)());
 
@@ -207,6 +228,7 @@ class MainWindow : public QMainWindow, public ChatView {
     bool closing_ = false;
     bool activeBeforeConnecting_ = false;
     std::optional<TWindowLayout> pendingLayout_;
+    QHash<int, QPointer<TfrmWhisper>> whisperWindows_;
 };
 
 } // namespace velmo

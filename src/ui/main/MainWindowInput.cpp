@@ -71,9 +71,7 @@ void MainWindow::SetForm(TfrmChat *form) {
     if (QAction *a = actions_.value(QStringLiteral("TextFile1")))
         connect(a, &QAction::triggered, this, [this] { btnTextClick(); });
     // btnLock has no action: it only changes what Send and Enter do.
-
-    connect(lstUser, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstUser); });
-    connect(lstDef, &QListWidget::itemPressed, this, [this] { ListClicked(ListId::lstDef); });
+    BindCommands();
 }
 
 void MainWindow::btnTextClick() {
@@ -98,14 +96,8 @@ void MainWindow::btnTextClick() {
     FocusEntry();
 }
 
-void MainWindow::ListClicked(ListId list) {
-    // At most one of the two lists has a selection: a click in one clears the other.
-    if (Selection(list) >= 0)
-        SetSelection(list == ListId::lstUser ? ListId::lstDef : ListId::lstUser, -1);
-    FocusEntry();
-}
-
-std::optional<KeyPress> MainWindow::ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
+std::optional<KeyPress> MainWindow::ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers,
+                                               const QString &text) {
     KeyPress k;
     switch (qtKey) {
     case Qt::Key_Shift:
@@ -144,6 +136,13 @@ std::optional<KeyPress> MainWindow::ToKeyPress(int qtKey, Qt::KeyboardModifiers 
     k.Shift = modifiers.testFlag(Qt::ShiftModifier);
     k.Ctrl = modifiers.testFlag(Qt::ControlModifier);
     k.Alt = modifiers.testFlag(Qt::AltModifier);
+    if (k.Ctrl && k.Alt && k.key == Key::Letter && text.size() >= 1 && text.at(0).isPrint() &&
+        text.compare(QString(QLatin1Char(k.Letter)), Qt::CaseInsensitive) != 0) {
+        // AltGr typing a character ("@", a euro sign ...) on a keyboard whose AltGr
+        // arrives as Ctrl+Alt: a character, not a macro key.
+        k.Ctrl = false;
+        k.Alt = false;
+    }
     return k;
 }
 
@@ -179,7 +178,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 bool MainWindow::HandleKey(QObject *watched, QKeyEvent *event) {
     if (!form_ || !windowEnabled_)
         return false;
-    const std::optional<KeyPress> k = ToKeyPress(event->key(), event->modifiers());
+    const std::optional<KeyPress> k = ToKeyPress(event->key(), event->modifiers(), event->text());
     if (!k)
         return false;
     form_->FormKeyDown(*k);

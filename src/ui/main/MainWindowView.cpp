@@ -8,6 +8,7 @@
 #include "ui/main/FontRecord.h"
 #include "ui/main/TextCodec.h"
 #include "ui/main/UserListDelegate.h"
+#include "ui/main/Whisper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,7 +171,12 @@ void MainWindow::ApplyControlState(const QString &name) {
 }
 
 ChatScreenWidget *MainWindow::Screen(ScreenId screen) const {
-    return screen == ScreenId::ChatScreen ? ChatScreen : WhisperScreen;
+    if (screen == ScreenId::ChatScreen)
+        return ChatScreen;
+    if (screen == ScreenId::WhisperScreen)
+        return WhisperScreen;
+    TfrmWhisper *w = WhisperWindow(screen);
+    return w ? w->scWhisper : nullptr;
 }
 
 // --- ChatView ------------------------------------------------------------------------------
@@ -186,6 +192,8 @@ void MainWindow::WriteLine(ScreenId screen, const std::string &text1, const std:
                            const std::string &text3, TColor color1, TColor color2, TColor color3,
                            const TChatFont &font, TColor background) {
     ChatScreenWidget *s = Screen(screen);
+    if (!s)
+        return;
     // One decision per line: the three parts are pieces of one server line.
     const TextEncoding enc = DetectEncoding(text1 + text2 + text3);
     s->WriteLine(DecodeProtocolText(text1, enc), DecodeProtocolText(text2, enc),
@@ -194,11 +202,13 @@ void MainWindow::WriteLine(ScreenId screen, const std::string &text1, const std:
 }
 
 void MainWindow::ClearScreen(ScreenId screen) {
-    Screen(screen)->Clear();
+    if (ChatScreenWidget *s = Screen(screen))
+        s->Clear();
 }
 
 std::vector<std::string> MainWindow::ScreenLines(ScreenId screen) const {
-    return Screen(screen)->Lines();
+    ChatScreenWidget *s = Screen(screen);
+    return s ? s->Lines() : std::vector<std::string>();
 }
 
 void MainWindow::ShowHistory(ScreenId screen, const std::vector<std::string> &lines,
@@ -404,12 +414,7 @@ void MainWindow::SetSelection(ListId list, int index) {
 std::string MainWindow::EntryText() const {
     // What is sent is one line: a line break pasted into the entry would
     // start a second line (perhaps a command) at the server.
-    QString text = edEntry->text();
-    for (QChar &ch : text)
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::LineSeparator ||
-            ch == QChar::ParagraphSeparator || ch == QChar(0x85))
-            ch = QLatin1Char(' ');
-    return EncodeTypedText(text);
+    return EncodeTypedText(OneLine(edEntry->text()));
 }
 
 void MainWindow::SetEntryText(const std::string &text) {

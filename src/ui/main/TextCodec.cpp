@@ -118,4 +118,12 @@ std::string EncodeTypedText(const QString &text, size_t maxBytes) {
     return out;
 }
 
+QString OneLine(QString text) {
+    for (QChar &ch : text)
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::LineSeparator ||
+            ch == QChar::ParagraphSeparator || ch == QChar(0x85))
+            ch = QLatin1Char(' ');
+    return text;
+}
+
 } // namespace velmo

@@ -29,6 +29,10 @@ QString DecodeProtocolText(std::string_view bytes);
 // dialogs and the like, where Qt shows control characters harmlessly).
 QString DecodeProtocolBytes(std::string_view bytes);
 
+// A typed line as one line: line and paragraph breaks (pasted text) become
+// blanks, so that what is sent can never start a second line at the server.
+QString OneLine(QString text);
+
 // What the user typed, as bytes to send: UTF-8.
 std::string EncodeTypedText(const QString &text);
 // The same, cut to at most maxBytes without splitting a character.
