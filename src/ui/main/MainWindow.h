@@ -227,6 +227,7 @@ class MainWindow : public QMainWindow, public ChatView {
     bool shownOnce_ = false;
     bool closing_ = false;
     bool activeBeforeConnecting_ = false;
+    bool passingOnKey_ = false; // a key handled already, on its way to its control
     std::optional<TWindowLayout> pendingLayout_;
     QHash<int, QPointer<TfrmWhisper>> whisperWindows_;
 };

@@ -156,7 +156,7 @@ bool MainWindow::IsMenuShortcut(const QKeyEvent *event) const {
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || passingOnKey_)
         return QMainWindow::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
@@ -184,6 +184,18 @@ bool MainWindow::HandleKey(QObject *watched, QKeyEvent *event) {
     form_->FormKeyDown(*k);
     if (k->key == Key::Escape)
         return true;
+    const bool macroKey = k->key == Key::Letter && k->Alt && (k->Ctrl || k->Letter == 'N');
+    if (macroKey && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        // The focused control still gets the macro key, but not as a typed
+        // letter: where the system reports Ctrl+Alt+A with the text "a", an
+        // entry line would type it after the macro's own text.
+        QKeyEvent bare(event->type(), event->key(), event->modifiers(), QString(),
+                       event->isAutoRepeat(), ushort(event->count()));
+        passingOnKey_ = true;
+        QApplication::sendEvent(watched, &bare);
+        passingOnKey_ = false;
+        return true;
+    }
     if (watched == edEntry)
         return form_->edEntryKeyDown(*k);
     const bool moveKey = k->key == Key::Up || k->key == Key::Down || k->key == Key::PageUp ||
