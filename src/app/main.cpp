@@ -24,8 +24,10 @@ namespace {
 
 int RunWindow(int argc, char **argv, const velmo::CommandLineOptions &options) {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title on X11
+    // ("Define Macros - VelmoChat"); the application and desktop file names
+    // identify the program to the desktop.
     QApplication::setApplicationName(QStringLiteral("VelmoChat"));
-    QApplication::setApplicationDisplayName(QStringLiteral("VelmoChat"));
     velmo::SetApplicationIdentity();
     velmo::QtEventLoop loop;
     velmo::MainWindow window;
