@@ -16,7 +16,12 @@ class ChannelDialogTest : public QObject {
     // Runs SelectChannel with start and lets act work on the dialog.
     static bool Select(DialogWindow &t, std::string &channel,
                        std::function<void(TfrmChannel *)> act) {
-        WhenModal<TfrmChannel>(std::move(act));
+        WhenModal<TfrmChannel>([act](TfrmChannel *d) {
+            (void)QTest::qWaitForWindowActive(d);
+            act(d);
+            if (d->isVisible()) // a failed check inside act: do not hang
+                d->reject();
+        });
         return t.w.SelectChannel(channel);
     }
 

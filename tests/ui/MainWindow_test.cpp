@@ -284,10 +284,10 @@ class MainWindowTest : public QObject {
         QVERIFY(w.btnLogon->isEnabled());
         QVERIFY(w.Action(QStringLiteral("Logon1"))->isEnabled());
         // What comes with later work stays disabled whatever the window asks.
-        w.SetEnabled(Control::Colors1, true);
-        w.SetEnabled(Control::btnConfigure, true);
-        QVERIFY(!w.Action(QStringLiteral("Colors1"))->isEnabled());
-        QVERIFY(!w.btnConfigure->isEnabled());
+        w.SetEnabled(Control::Help1, true);
+        w.SetEnabled(Control::btnAbout, true);
+        QVERIFY(!w.Action(QStringLiteral("Help1"))->isEnabled());
+        QVERIFY(!w.btnAbout->isEnabled());
         for (const QString &name : w.UnavailableItems()) {
             if (QAction *a = w.Action(name))
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
@@ -295,10 +295,10 @@ class MainWindowTest : public QObject {
                 QVERIFY2(!w.findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         }
         // Released once its handler is wired, it follows the window's state.
-        w.SetAvailable(QStringLiteral("Colors1"), true);
-        QVERIFY(w.Action(QStringLiteral("Colors1"))->isEnabled());
-        w.SetEnabled(Control::Colors1, false);
-        QVERIFY(!w.Action(QStringLiteral("Colors1"))->isEnabled());
+        w.SetAvailable(QStringLiteral("Help1"), true);
+        QVERIFY(w.Action(QStringLiteral("Help1"))->isEnabled());
+        w.SetEnabled(Control::Help1, false);
+        QVERIFY(!w.Action(QStringLiteral("Help1"))->isEnabled());
     }
 
     void serverLinesAreShownDecodedInTheirColours() {

@@ -110,6 +110,8 @@ class MainWindow : public QMainWindow, public ChatView {
     QPointer<TfrmMacro> frmMacro;
     // An open whisper window by its screen, or null.
     TfrmWhisper *WhisperWindow(ScreenId screen) const;
+    // btnConfigure and "Chat C&onfiguration" (F8): the setup dialog TfrmSetup.
+    void btnConfigureClick();
 
     static constexpr int kEntryMaxLength = 254;
 
@@ -200,6 +202,8 @@ class MainWindow : public QMainWindow, public ChatView {
     void BuildEntryBar();
     void BuildStatusBar();
     void BuildMenus();
+    // Wires the setup, channel, colour and font dialogs (MainWindowDialogs.cpp).
+    void ConnectConfigDialogs();
     QToolButton *ToolButton(const char *name, const char *hint, bool toggle = false);
     void SetHint(QWidget *widget, const QString &hint);
     void ApplyControlState(const QString &name);

@@ -1,10 +1,16 @@
-// frmChat's configuration dialogs: the channel list dialog (SelectChannel).
+// frmChat's configuration dialogs: setup (btnConfigure, F8), the channel
+// list (SelectChannel), colours (Ctrl+F1) and the two screen fonts.
 #include "ui/main/MainWindow.h"
 
 #include "client/ChannelDialog.h"
 #include "client/ChatForm.h"
 #include "client/ConfigHost.h"
+#include "client/SetupModel.h"
 #include "ui/dialogs/Channel.h"
+#include "ui/dialogs/Setup.h"
+
+#include <QAction>
+#include <QToolButton>
 
 #include <QApplication>
 #include <QPointer>
@@ -23,6 +29,24 @@ void RunModal(QDialog &dialog) {
 }
 
 } // namespace
+
+void MainWindow::ConnectConfigDialogs() {
+    connect(btnConfigure, &QToolButton::clicked, this, [this] { btnConfigureClick(); });
+    if (QAction *a = Action(QStringLiteral("ChatConfiguration1")))
+        connect(a, &QAction::triggered, this, [this] { btnConfigureClick(); });
+}
+
+void MainWindow::btnConfigureClick() {
+    if (!form_ || !windowEnabled_)
+        return;
+    TfrmChatConfigHost host(*form_);
+    SetupModel model(host);
+    {
+        TfrmSetup dialog(model, this);
+        RunModal(dialog);
+    }
+    FocusEntry();
+}
 
 bool MainWindow::SelectChannel(std::string &channel) {
     if (!form_)

@@ -72,6 +72,7 @@ void MainWindow::SetForm(TfrmChat *form) {
         connect(a, &QAction::triggered, this, [this] { btnTextClick(); });
     // btnLock has no action: it only changes what Send and Enter do.
     BindCommands();
+    ConnectConfigDialogs();
 }
 
 void MainWindow::btnTextClick() {
