@@ -99,4 +99,25 @@ TChatFont FontToRecord(const QFont &font, TColor color) {
     return r;
 }
 
+TChatFont FontToRecord(const QFont &chosen, const QFont &shown, const TChatFont &record) {
+    TChatFont r = record;
+    const TChatFont fresh = FontToRecord(chosen, record.Color);
+    if (chosen.family() != shown.family()) {
+        r.Name = fresh.Name;
+        r.Pitch = fresh.Pitch;
+    }
+    const bool sizeChanged =
+        chosen.pointSizeF() != shown.pointSizeF() || chosen.pixelSize() != shown.pixelSize();
+    if (sizeChanged) {
+        r.PixelsPerInch = fresh.PixelsPerInch;
+        r.Height = fresh.Height;
+        r.Size = fresh.Size;
+    }
+    const uint8_t styleBits = 1 | 2 | 4 | 8;
+    if (chosen.bold() != shown.bold() || chosen.italic() != shown.italic() ||
+        chosen.underline() != shown.underline() || chosen.strikeOut() != shown.strikeOut())
+        r.Style = uint8_t((record.Style & ~styleBits) | fresh.Style);
+    return r;
+}
+
 } // namespace velmo

@@ -24,4 +24,11 @@ QFont FontFromRecord(const TChatFont &record, const QFont &base);
 // resolution.
 TChatFont FontToRecord(const QFont &font, TColor color);
 
+// The font dialog's answer into the record it was opened with: shown is what
+// FontFromRecord made of record, chosen what the user confirmed. Only what
+// the user changed is taken (face, size, style); every other field, the
+// record's colour and resolution included, stays as it was, so a record the
+// user did not change keeps its exact bytes.
+TChatFont FontToRecord(const QFont &chosen, const QFont &shown, const TChatFont &record);
+
 } // namespace velmo

@@ -118,9 +118,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
     // Behaviour that later parts of the program bring: present, but disabled
     // until it is wired.
-    for (const char *name : {// colours and fonts
-                             "Colors1", "ChatScreenFont1", "WhisperScreenFont1",
-                             // help and about
+    for (const char *name : {// help and about
                              "Help1", "About1", "btnHelp", "btnAbout",
                              // launch window and tool strip
                              "btnLaunch", "btnMinimize", "btnTools",

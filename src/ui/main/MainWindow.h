@@ -9,6 +9,7 @@
 #pragma once
 
 #include "client/ChatView.h"
+#include "client/ColorDialog.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -112,6 +113,10 @@ class MainWindow : public QMainWindow, public ChatView {
     TfrmWhisper *WhisperWindow(ScreenId screen) const;
     // btnConfigure and "Chat C&onfiguration" (F8): the setup dialog TfrmSetup.
     void btnConfigureClick();
+    // "&Colors" (Ctrl+F1): the colour dialog TfrmColor.
+    void Colors1Click();
+    // "Chat Screen &Font" (Shift+F2) and "&Whisper Screen Font" (Shift+F3).
+    void ScreenFontClick(TScreenFont which);
 
     static constexpr int kEntryMaxLength = 254;
 
