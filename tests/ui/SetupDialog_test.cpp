@@ -253,6 +253,27 @@ class SetupDialogTest : public QObject {
         QCOMPARE(t.form->ChatSettings().UserName(), expected);
     }
 
+    void thePasswordNeverReachesALog() {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        DialogWindow t;
+        t.ShowAndWait();
+        Open(t, [](TfrmSetup *d) {
+            Type(d->edPassword, QStringLiteral("Zq7-secret"));
+            QCOMPARE(d->edPassword->echoMode(), QLineEdit::Normal); // shown as typed
+            d->btnClose->click();
+        });
+        t.form->WriteLine(ScreenId::ChatScreen, "after the setup", 0);
+        qInstallMessageHandler(previous);
+        QCOMPARE(t.form->bcChat().Password, std::string("Zq7-secret"));
+        for (const QString &m : std::as_const(messages))
+            QVERIFY2(!m.contains(QStringLiteral("Zq7-secret")), qPrintable(m));
+        for (const std::string &line : t.w.ScreenLines(ScreenId::ChatScreen))
+            QVERIFY(line.find("Zq7-secret") == std::string::npos);
+    }
+
     // With VELMO_SHOT_DIR set, every page is saved there as a picture.
     void pictures() {
         const QByteArray dir = qgetenv("VELMO_SHOT_DIR");
