@@ -17,7 +17,11 @@ class ChannelDialogTest : public QObject {
     static bool Select(DialogWindow &t, std::string &channel,
                        std::function<void(TfrmChannel *)> act) {
         WhenModal<TfrmChannel>([act](TfrmChannel *d) {
-            (void)QTest::qWaitForWindowActive(d);
+            // A loaded machine can take seconds to activate the dialog and
+            // give its field the focus; act sees the dialog as a user would.
+            (void)QTest::qWaitForWindowActive(d, 30000);
+            (void)QTest::qWaitFor([d] { return d->isAncestorOf(QApplication::focusWidget()); },
+                                  30000);
             act(d);
             if (d->isVisible()) // a failed check inside act: do not hang
                 d->reject();
