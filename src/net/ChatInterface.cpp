@@ -1,5 +1,5 @@
 #include "net/ChatInterface.h"
-#include "net/LineScan.h"
+#include "net/LineCutter.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -31,10 +31,8 @@ namespace {
 constexpr size_t ReceiveBufferSize = 16384;
 // A kept tail is still delivered on its own when nothing more has come for
 // this long (servers send "Username: " and "Password: " prompts without a line
-// end), when the connection closes, or in pieces of this size once it has
-// grown this far (garbage without line ends must not grow without bound).
+// end) and when the connection closes; tLineCutter bounds its size.
 constexpr int StaleTailMs = 250;
-constexpr size_t MaxKeptTail = 8192;
 // While more has come, the reader goes on reading (without waiting) up to this
 // many reads and hands them over together, so a busy connection switches
 // threads once per batch instead of once per 16 KB (a thread switch can cost
@@ -162,12 +160,9 @@ struct TChatInterface::tChatThread {
     size_t readEnds[MaxReadsPerHandOver] = {};
     size_t readCount = 0;
     size_t readsDelivered = 0;
-    // Window thread only: the piece being delivered, reused so that delivering
-    // allocates nothing once it has grown.
-    std::string piece;
-    // Window thread only: the start of a line whose end has not come yet
-    // (never holds CR or LF, never MaxKeptTail bytes or more).
-    std::string tail;
+    // Window thread only: cuts the reads into lines and keeps the start of a
+    // line whose end has not come yet.
+    tLineCutter cutter;
     // Window thread only (the reader never reads it): the component while it
     // holds this connection, cleared by Disconnect and by its destruction.
     TChatInterface *owner = nullptr;
@@ -558,15 +553,14 @@ void TChatInterface::DeliverRead(const std::shared_ptr<tChatThread> &conn) {
     if (conn->readsDelivered == conn->readCount)
         conn->reading = false;
     TChatInterface *const self = conn->owner;
-    if (self != nullptr && self->tailTimer_ && !conn->tail.empty())
+    if (self != nullptr && self->tailTimer_ && conn->cutter.HasTail())
         self->tailTimer_->setEnabled(true);
 }
 
-bool TChatInterface::DeliverPiece(const std::shared_ptr<tChatThread> &conn) {
+bool TChatInterface::DeliverPiece(const std::shared_ptr<tChatThread> &conn, std::string &piece) {
     TChatInterface *const self = conn->owner;
     if (self == nullptr)
         return false; // a handler called Disconnect, reconnected or destroyed it
-    std::string &piece = conn->piece;
     // A piece holds at most one terminator, as its last byte.
     if (self->NoLineFeed && !piece.empty() && piece.back() == '\n')
         piece.pop_back();
@@ -580,65 +574,20 @@ bool TChatInterface::DeliverPiece(const std::shared_ptr<tChatThread> &conn) {
     return conn->owner != nullptr;
 }
 
-bool TChatInterface::KeepTail(const std::shared_ptr<tChatThread> &conn, const char *p,
-                              const char *const end) {
-    std::string &tail = conn->tail;
-    while (static_cast<size_t>(end - p) >= MaxKeptTail - tail.size()) {
-        // Text without a line end goes on in pieces of a bounded size.
-        const size_t take = MaxKeptTail - tail.size();
-        conn->piece.assign(tail).append(p, take);
-        tail.clear();
-        p += take;
-        if (!DeliverPiece(conn))
-            return false;
-    }
-    tail.append(p, end);
-    return true;
-}
-
 void TChatInterface::DeliverTail(const std::shared_ptr<tChatThread> &conn) {
-    if (conn->tail.empty())
-        return;
-    conn->piece.assign(conn->tail);
-    conn->tail.clear();
-    DeliverPiece(conn);
+    conn->cutter.Flush([&conn](std::string &piece) { return DeliverPiece(conn, piece); });
 }
 
 bool TChatInterface::DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *p,
                                    const char *const end) {
-    // The server ends lines with CR LF; every CR and every LF ends a piece and
-    // stays in it. So a piece holds at most one terminator, as its last byte.
-    // Each piece is copied into conn->piece, whose capacity is kept from piece
-    // to piece, so delivering allocates nothing once it has grown.
-    if (!conn->tail.empty() && p != end) {
-        // The line the last read left open goes on here.
-        const char *const lineEnd = FindLineEnd(p, end);
-        if (lineEnd == end)
-            return KeepTail(conn, p, end);
-        conn->piece.assign(conn->tail).append(p, lineEnd + 1);
-        conn->tail.clear();
-        p = lineEnd + 1;
-        if (!DeliverPiece(conn))
-            return false;
-    }
-    while (p != end) {
-        // The LF of a CR LF pair is a piece of its own, found without a search.
-        const char *const lineEnd = *p == '\n' || *p == '\r' ? p : FindLineEnd(p, end);
-        if (lineEnd == end)
-            return KeepTail(conn, p, end); // the rest of this line is still to come
-        const char *const next = lineEnd + 1;
-        conn->piece.assign(p, static_cast<size_t>(next - p));
-        if (!DeliverPiece(conn))
-            return false;
-        p = next;
-    }
-    return conn->owner != nullptr;
+    return conn->cutter.Feed(p, end,
+                             [&conn](std::string &piece) { return DeliverPiece(conn, piece); });
 }
 
 void TChatInterface::TailTimerTick() {
     tailTimer_->setEnabled(false);
     const std::shared_ptr<tChatThread> conn = chatThread_;
-    if (!conn || conn->tail.empty())
+    if (!conn || !conn->cutter.HasTail())
         return;
     // Bytes that have reached the socket, or that the reader holds, may end
     // the line: they are on their way to this thread, and their hand-over

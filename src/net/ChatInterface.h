@@ -89,10 +89,8 @@ class TChatInterface {
     // read; false once the component has let go of conn.
     static bool DeliverPieces(const std::shared_ptr<tChatThread> &conn, const char *begin,
                               const char *end);
-    // Hands conn->piece to OnDataReceived, without its terminator where asked.
-    static bool DeliverPiece(const std::shared_ptr<tChatThread> &conn);
-    static bool KeepTail(const std::shared_ptr<tChatThread> &conn, const char *begin,
-                         const char *end);
+    // Hands one piece to OnDataReceived, without its terminator where asked.
+    static bool DeliverPiece(const std::shared_ptr<tChatThread> &conn, std::string &piece);
     // Delivers the kept start of a line as it is.
     static void DeliverTail(const std::shared_ptr<tChatThread> &conn);
     static void DeliverLost(const std::shared_ptr<tChatThread> &conn);
