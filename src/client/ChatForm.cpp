@@ -3,6 +3,8 @@
 #include "client/ChatForm.h"
 
 #include "bot/ChatFiles.h"
+#include "platform/ProfileFile.h"
+#include "protocol/FloodQuota.h"
 #include "platform/Version.h"
 
 #include <charconv>
@@ -172,7 +174,12 @@ std::string TfrmChat::Server() const {
 }
 
 void TfrmChat::FormShow() {
+    LoadFloodSettings();
     persistence_.LoadWindowSettings();
+}
+
+void TfrmChat::LoadFloodSettings() {
+    bcChat_.SetFloodQuota(ReadFloodQuota(ProfileFile(persistence_.SettingsFile())));
 }
 
 bool TfrmChat::FormCloseQuery() {

@@ -92,6 +92,9 @@ class TfrmChat final : public UserListModel {
     // --- window --------------------------------------------------------------------------
     // The window's first show: reads the settings file and the last chat file.
     void FormShow();
+    // Reads the send queue's flood quota from the settings file's [Flood]
+    // section (FormShow does; the headless bot calls it at its start).
+    void LoadFloodSettings();
     // The window is asked to close (Exit, btnExit, Esc, the close box). false:
     // the user cancelled and the window stays open. true: the close has been
     // carried out (settings saved as asked) and the front-end may go away.

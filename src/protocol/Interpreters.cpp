@@ -69,8 +69,8 @@ std::string_view CopyAt(std::string_view s, std::ptrdiff_t pos, std::ptrdiff_t c
 } // namespace
 
 TVantor::TVantor(EventLoop &loop)
-    : floodTimer_(loop.createTimer(
-          kDefaultFloodInterval, [this] { FloodTimerTick(); }, true)) {}
+    : loop_(loop), floodTimer_(loop.createTimer(
+                       kDefaultFloodInterval, [this] { FloodTimerTick(); }, true)) {}
 
 TVantor::~TVantor() = default;
 
@@ -80,6 +80,10 @@ int TVantor::FloodInterval() const {
 
 void TVantor::SetFloodInterval(int ms) {
     floodTimer_->setInterval(ms);
+}
+
+void TVantor::SetFloodQuota(const TFloodQuota &quota) {
+    quota_ = quota;
 }
 
 bool TVantor::Logon() {
@@ -297,12 +301,33 @@ void TVantor::SendText(const std::string &text) {
         return;
     if (sendReady_ && sendQueue_.empty()) {
         // Clear the flag before sending: a send error handler that sends again
-        // must queue its line, not slip it out beside this one.
+        // must queue its line, not slip it out beside this one. A line the
+        // quota holds back takes the flag as well, so once it has gone the next
+        // line still waits for a tick of its own.
         sendReady_ = false;
-        ChatInterface->Send(text);
-        return;
+        if (TakeFromBudget(text)) {
+            ChatInterface->Send(text);
+            return;
+        }
     }
     sendQueue_.push_back(text);
+}
+
+bool TVantor::TakeFromBudget(const std::string &text) {
+    if (!quota_.Enabled())
+        return true;
+    const int64_t now = loop_.nowMs();
+    while (!released_.empty() && now - released_.front().at >= quota_.WindowMs) {
+        releasedUnits_ -= released_.front().cost;
+        released_.pop_front();
+    }
+    const int cost = FloodCost(text, quota_.BytesPerUnit);
+    // A line dearer than the whole budget goes out once nothing else counts.
+    if (!released_.empty() && releasedUnits_ + cost > quota_.Units)
+        return false;
+    released_.push_back({now, cost});
+    releasedUnits_ += cost;
+    return true;
 }
 
 void TVantor::FloodTimerTick() {
@@ -314,6 +339,8 @@ void TVantor::FloodTimerTick() {
         sendReady_ = true;
         return;
     }
+    if (!TakeFromBudget(sendQueue_.front()))
+        return; // the front line waits for the quota; the lines behind it wait too
     // Take the line out before sending: it leaves the queue whether or not the
     // send succeeds, and a handler run by the send may queue more lines.
     std::string line = std::move(sendQueue_.front());

@@ -3,12 +3,16 @@
 // tBaseInterpreter binds an interpreter to one connection; TVantor speaks the
 // Battle.net plain-text chat protocol: it builds the log-on line, turns every
 // received line into one typed event, and sends outgoing text through a
-// flood-control queue that lets one queued line out per timer tick.
+// flood-control queue that lets one queued line out per timer tick, and only
+// when its cost fits the server's flood quota (FloodQuota.h).
 //
 // Everything here runs on the window thread.
 #pragma once
 
+#include "protocol/FloodQuota.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -84,6 +88,14 @@ class TVantor : public tBaseInterpreter {
     int FloodInterval() const;
     void SetFloodInterval(int ms);
 
+    // The quota model in front of each release: a line goes out (at once or at
+    // a tick) only when its cost fits what the lines sent within the window
+    // have left of the budget; a line that costs more than the whole budget
+    // waits until the window is empty. The first line of a burst still goes
+    // out at once when it fits, and never more than one line per tick.
+    const TFloodQuota &FloodQuota() const { return quota_; }
+    void SetFloodQuota(const TFloodQuota &quota);
+
     // Puts the log-on line into the connection's login script and sends it.
     // False without a connection, or when the connection's Login fails.
     bool Logon();
@@ -113,6 +125,8 @@ class TVantor : public tBaseInterpreter {
 
   private:
     void FloodTimerTick();
+    // The quota lets text out now; if so, its cost is counted as sent.
+    bool TakeFromBudget(const std::string &text);
     enum class Field { User, Message, Flags, UserType };
     // Raises event, if assigned, with the given fields of line as its arguments.
     template <Field... Fields, class Fn> void Raise(const Fn &event, const std::string &line);
@@ -125,9 +139,18 @@ class TVantor : public tBaseInterpreter {
     std::string arguments_[kArgumentLevels][3];
     int parseDepth_ = 0;
 
+    EventLoop &loop_;
     std::unique_ptr<Timer> floodTimer_;
     std::deque<std::string> sendQueue_;
     bool sendReady_ = true;
+    TFloodQuota quota_;
+    // What was released within the last window, oldest first: when and its cost.
+    struct Released {
+        int64_t at;
+        int cost;
+    };
+    std::deque<Released> released_;
+    int releasedUnits_ = 0;
 };
 
 } // namespace velmo

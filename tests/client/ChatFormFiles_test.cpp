@@ -347,5 +347,20 @@ TEST_F(ChatFormFilesTest, OpenChatFilePathAfterTheFirstShow) {
     EXPECT_EQ(view.status[1], file);
 }
 
+// The first show reads the send queue's flood quota from [Flood]; without the
+// section the defaults hold, and saving the window's settings leaves it alone.
+TEST_F(ChatFormFilesTest, FirstShowReadsTheFloodQuota) {
+    Start("[Flood]\r\nUnits=0\r\nWindow=8000\r\nBytes Per Unit=50\r\n");
+    EXPECT_EQ(frm->bcChat().FloodQuota(), (TFloodQuota{0, 8000, 50}));
+    ASSERT_TRUE(frm->Files().SaveWindowSettings());
+    EXPECT_NE(ReadAll(Ini()).find("[Flood]\r\nUnits=0\r\nWindow=8000\r\nBytes Per Unit=50\r\n"),
+              std::string::npos);
+
+    frm.reset();
+    fs::remove(Ini());
+    Start();
+    EXPECT_EQ(frm->bcChat().FloodQuota(), TFloodQuota{});
+}
+
 } // namespace
 } // namespace velmo::test

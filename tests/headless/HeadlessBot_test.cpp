@@ -314,6 +314,15 @@ TEST_F(HeadlessBotTest, WithoutAChatFileTheSettingsFilesLastOneIsLoaded) {
     EXPECT_EQ(form->Player().BatchUser, "olga");
     EXPECT_FALSE(form->Player().BatchPlaying);
     EXPECT_EQ(err.text(), "");
+    // No [Flood] section: the send queue keeps the default quota.
+    EXPECT_EQ(form->bcChat().FloodQuota(), TFloodQuota{});
+}
+
+TEST_F(HeadlessBotTest, TheSettingsFilesFloodSectionShapesTheSendQueue) {
+    ASSERT_TRUE(WriteTextFile(dir / "VelmoChat.ini", "[Flood]\nUnits=8\nWindow=6000\n"));
+    Make({});
+    ASSERT_TRUE(bot->Start()) << Output();
+    EXPECT_EQ(form->bcChat().FloodQuota(), (TFloodQuota{8, 6000, 40}));
 }
 
 TEST_F(HeadlessBotTest, TheCommandLinesChatFileAndChannelWinOverTheSettingsFile) {
