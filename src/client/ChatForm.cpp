@@ -4,8 +4,8 @@
 
 #include "bot/ChatFiles.h"
 #include "platform/ProfileFile.h"
-#include "protocol/FloodQuota.h"
 #include "platform/Version.h"
+#include "protocol/FloodQuota.h"
 
 #include <charconv>
 
