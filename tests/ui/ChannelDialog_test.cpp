@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/Channel.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -130,6 +131,23 @@ class ChannelDialogTest : public QObject {
         QCOMPARE(afterDelete, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
         QCOMPARE(t.form->BotData().ChannelList, (std::vector<std::string>{"Alpha", "Gamma"}));
         QVERIFY(t.form->Files().SettingsChanged);
+    }
+
+    // With VELMO_SHOT_DIR set, the dialog is saved there as a picture.
+    void pictures() {
+        const QByteArray dir = qgetenv("VELMO_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VELMO_SHOT_DIR not set");
+        DialogWindow t;
+        t.w.show(); // under a plain X server nothing becomes active
+        WhenModal<TfrmChannel>([dir](TfrmChannel *d) {
+            QTest::qWait(200);
+            d->grab().save(
+                QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("ChannelDialog.png")));
+            d->reject();
+        });
+        std::string channel = "Town Square";
+        t.w.SelectChannel(channel);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
 #include <QFontDialog>
 #include <QListWidget>
 
@@ -158,9 +159,22 @@ class ColorDialogTest : public QObject {
         Trigger(t, "WhisperScreenFont1");
         QCOMPARE(s.WhisperFont().Size, 20);
         QCOMPARE(s.ChatFont().Style, uint8_t(1));
+    }
 
-        // Lines written afterwards use the new font; the old ones keep theirs.
-        t.form->WriteLine(ScreenId::ChatScreen, "bold now", s.TextColor());
+    // With VELMO_SHOT_DIR set, the dialog is saved there as a picture.
+    void pictures() {
+        const QByteArray dir = qgetenv("VELMO_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VELMO_SHOT_DIR not set");
+        DialogWindow t;
+        t.w.show(); // under a plain X server nothing becomes active
+        WhenModal<TfrmColor>([dir](TfrmColor *d) {
+            QTest::qWait(200);
+            d->grab().save(
+                QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("ColorDialog.png")));
+            d->reject();
+        });
+        t.w.Action(QStringLiteral("Colors1"))->trigger();
     }
 };
 

@@ -27,6 +27,9 @@ TfrmColor::TfrmColor(ColorDialogModel &model, QWidget *parent)
     for (const TColorItem &item : ColorDialogModel::kItems)
         lstItem->addItem(QString::fromLatin1(item.Caption));
     lstItem->setMinimumWidth(lstItem->sizeHintForColumn(0) + 24);
+    // All fifteen items in sight, whatever the font.
+    lstItem->setMinimumHeight(lstItem->sizeHintForRow(0) * lstItem->count() +
+                              2 * lstItem->frameWidth() + 4);
 
     pnlColor = new QPushButton(this);
     pnlColor->setObjectName(QStringLiteral("pnlColor"));
