@@ -133,6 +133,39 @@ class ChannelDialogTest : public QObject {
         QVERIFY(t.form->Files().SettingsChanged);
     }
 
+    void f6JoinsAndF7ListsTheChosenChannel() {
+        DialogWindow t;
+        t.ShowAndWait();
+        t.conn->FakeConnect();
+        t.form->btnLogonClick();
+        t.form->CurrentChannel = "trading post";
+        struct Case {
+            Qt::Key key;
+            const char *sent;
+        };
+        for (const Case &c :
+             {Case{Qt::Key_F6, "/join Trading Post\r"}, Case{Qt::Key_F7, "/who Trading Post\r"}}) {
+            t.conn->sent.clear();
+            QString field;
+            WhenModal<TfrmChannel>([&field](TfrmChannel *d) {
+                field = d->edChannel->text();
+                QTest::keyClick(d->lstChannel, Qt::Key_Return);
+            });
+            QVERIFY(QTest::qWaitForWindowActive(&t.w));
+            QTest::keyClick(t.w.edEntry, c.key);
+            QCOMPARE(field, QStringLiteral("Trading Post"));
+            QTRY_VERIFY(!t.conn->sent.empty());
+            QCOMPARE(t.conn->sent.back(), std::string(c.sent));
+        }
+        // Cancelled: nothing is sent.
+        t.conn->sent.clear();
+        WhenModal<TfrmChannel>([](TfrmChannel *d) { d->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(&t.w));
+        QTest::keyClick(t.w.edEntry, Qt::Key_F6);
+        QTest::qWait(50);
+        QVERIFY(t.conn->sent.empty());
+    }
+
     // With VELMO_SHOT_DIR set, the dialog is saved there as a picture.
     void pictures() {
         const QByteArray dir = qgetenv("VELMO_SHOT_DIR");

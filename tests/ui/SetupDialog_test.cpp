@@ -253,6 +253,41 @@ class SetupDialogTest : public QObject {
         QCOMPARE(t.form->ChatSettings().UserName(), expected);
     }
 
+    void tabRunsInReadingOrder() {
+        DialogWindow t;
+        t.ShowAndWait();
+        QStringList connection, timers;
+        const auto walk = [](TfrmSetup *d, QWidget *from, int steps) {
+            QStringList names;
+            from->setFocus();
+            for (int i = 0; i < steps; ++i) {
+                QWidget *f = QApplication::focusWidget();
+                if (f && f->parentWidget() == d->cbServer)
+                    f = d->cbServer; // the combo box's own line edit
+                names << (f ? f->objectName() : QStringLiteral("-"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            return names;
+        };
+        Open(t, [&](TfrmSetup *d) {
+            connection = walk(d, d->edName, 8);
+            d->pcSetup->setCurrentIndex(5);
+            timers = walk(d, d->options[size_t(SetupOption::DoTimer)], 8);
+            d->reject();
+        });
+        QCOMPARE(connection,
+                 (QStringList{QStringLiteral("edName"), QStringLiteral("edPassword"),
+                              QStringLiteral("cbServer"), QStringLiteral("lstOwner"),
+                              QStringLiteral("edOwner"), QStringLiteral("btnAddOwner"),
+                              QStringLiteral("btnDeleteOwner"), QStringLiteral("btnClearOwner")}));
+        // lstInterval is no tab stop, nor is the disabled "&Help".
+        QCOMPARE(timers,
+                 (QStringList{QStringLiteral("cbDoTimer"), QStringLiteral("lstTimePhrase"),
+                              QStringLiteral("edTime"), QStringLiteral("seTimer"),
+                              QStringLiteral("btnTimeAdd"), QStringLiteral("btnTimeDelete"),
+                              QStringLiteral("btnTimeClear"), QStringLiteral("btnCancel")}));
+    }
+
     void thePasswordNeverReachesALog() {
         static QStringList messages;
         messages.clear();
