@@ -40,7 +40,8 @@ class SetupDialogTest : public QObject {
     // Opens the dialog with F8 and lets act work on it.
     static void Open(DialogWindow &t, std::function<void(TfrmSetup *)> act) {
         WhenModal<TfrmSetup>([act](TfrmSetup *d) {
-            (void)QTest::qWaitForWindowActive(d);
+            // A loaded machine can take seconds to activate the dialog.
+            (void)QTest::qWaitForWindowActive(d, 30000);
             act(d);
             if (d->isVisible()) // a failed check inside act: do not hang
                 d->reject();
@@ -257,15 +258,21 @@ class SetupDialogTest : public QObject {
         DialogWindow t;
         t.ShowAndWait();
         QStringList connection, timers;
+        // Tab from a control, steps times; the names of the controls passed.
         const auto walk = [](TfrmSetup *d, QWidget *from, int steps) {
             QStringList names;
-            from->setFocus();
+            d->activateWindow();
+            (void)QTest::qWaitForWindowActive(d, 30000);
+            from->setFocus(Qt::TabFocusReason);
             for (int i = 0; i < steps; ++i) {
-                QWidget *f = QApplication::focusWidget();
+                QWidget *focus = d->focusWidget();
+                QWidget *f = focus;
                 if (f && f->parentWidget() == d->cbServer)
                     f = d->cbServer; // the combo box's own line edit
                 names << (f ? f->objectName() : QStringLiteral("-"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (!focus)
+                    break;
+                QTest::keyClick(focus, Qt::Key_Tab);
             }
             return names;
         };
