@@ -3,6 +3,7 @@
 // the record and the lists.
 #include "DialogTestSupport.h"
 
+#include "client/ConfigHost.h"
 #include "ui/dialogs/Setup.h"
 
 #include <QCheckBox>
@@ -293,6 +294,23 @@ class SetupDialogTest : public QObject {
                               QStringLiteral("edTime"), QStringLiteral("seTimer"),
                               QStringLiteral("btnTimeAdd"), QStringLiteral("btnTimeDelete"),
                               QStringLiteral("btnTimeClear"), QStringLiteral("btnCancel")}));
+    }
+
+    void helpOpensThePagesTopicOnceItIsWired() {
+        DialogWindow t;
+        TfrmChatConfigHost host(*t.form);
+        SetupModel model(host);
+        TfrmSetup d(model, &t.w);
+        QVERIFY(!d.btnHelp->isEnabled());
+        QList<int> topics;
+        d.SetHelp([&topics](int topic) { topics << topic; });
+        QVERIFY(d.btnHelp->isEnabled());
+        d.pcSetup->setCurrentIndex(3);
+        d.btnHelp->click();
+        d.pcSetup->setCurrentIndex(5);
+        d.btnHelp->click();
+        QCOMPARE(topics, (QList<int>{5, 7}));
+        QVERIFY(!model.Closed()); // the dialog stays open
     }
 
     void thePasswordNeverReachesALog() {

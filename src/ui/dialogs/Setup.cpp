@@ -246,8 +246,7 @@ void TfrmSetup::SetHelp(std::function<void(int topic)> openHelp) {
 void TfrmSetup::Help() {
     if (!openHelp_ || !btnHelp->isEnabled())
         return;
-    openHelp_(1); // the topic the help window reads first, then the page's
-    openHelp_(model_.HelpTopic());
+    openHelp_(model_.HelpTopic()); // the topic of the page on show, 2 .. 7
 }
 
 // --- pages ------------------------------------------------------------------------------
