@@ -36,11 +36,9 @@ class NullHost : public BotHost {
     void SetBatchIndex(int) override {}
     std::string GetBatchUser() const override { return {}; }
     void SetBatchUser(const std::string &) override {}
-    bool IsConnected() const override { return true; }
-    void ConnectButtonClick() override {}
     void SetSettingsChanged() override {}
-    bool AskYesNo(const std::string &) override { return false; }
-    void OpenUrl(const std::string &) override {}
+    void RequestClose(const std::string &) override {}
+    void OfferUrl(const std::string &, const std::string &) override {}
 };
 
 const char *const kWords[] = {

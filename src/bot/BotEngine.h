@@ -78,7 +78,8 @@ class TBotEngine {
 
   private:
     uint32_t Random(uint32_t n);
-    void RunOwnerCommand(const std::string &text, std::string &command, std::string &reply);
+    void RunOwnerCommand(const std::string &user, const std::string &text, std::string &command,
+                         std::string &reply);
     bool IsFilePlayingResponse(const std::string &response) const;
     void PlayFileResponse(const std::string &response, const std::string &user);
     void AnswerPhrases(const std::vector<std::string> &phrases,

@@ -97,7 +97,7 @@ void TBotEngine::HandleOwnerCommand(const std::string &user, const std::string &
     UrlOfferCheck(u, t);
 
     if (InList(data_.OwnerList, u))
-        RunOwnerCommand(t, command, reply);
+        RunOwnerCommand(u, t, command, reply);
 
     if (!command.empty())
         host_.SendText(command + "\r");
@@ -105,8 +105,8 @@ void TBotEngine::HandleOwnerCommand(const std::string &user, const std::string &
         host_.SendText("/msg " + u + " " + reply + "\r");
 }
 
-void TBotEngine::RunOwnerCommand(const std::string &text, std::string &command,
-                                 std::string &reply) {
+void TBotEngine::RunOwnerCommand(const std::string &user, const std::string &text,
+                                 std::string &command, std::string &reply) {
     const std::string lower = LowerCase(text);
     TChatSettings &s = data_.ChatSettings;
 
@@ -125,10 +125,7 @@ void TBotEngine::RunOwnerCommand(const std::string &text, std::string &command,
         return;
     }
     if (lower == "/close") {
-        // The connect button connects when there is no connection; a "/close"
-        // handled after the link went down must not start a new one.
-        if (host_.IsConnected())
-            host_.ConnectButtonClick();
+        host_.RequestClose(user);
         return;
     }
     if (lower == "/stop") {
@@ -234,12 +231,10 @@ void TBotEngine::UrlOfferCheck(const std::string &user, const std::string &text)
             explicit Open(bool &f) : flag(f) { flag = true; }
             ~Open() { flag = false; }
         } open(offerOpen_);
-        if (host_.AskYesNo(user + " has sent the following URL:\r" + address + "\rGo to URL?"))
-            host_.OpenUrl(address);
+        host_.OfferUrl(user, address);
         return;
     }
-    host_.WriteScreenLine(BotScreen::WhisperScreen,
-                          user + " has sent the following URL: " + address, s.InfoColor(),
+    host_.WriteScreenLine(BotScreen::WhisperScreen, UrlReportLine(user, address), s.InfoColor(),
                           std::string(), 0, std::string(), 0);
 }
 

@@ -6,7 +6,8 @@
 // headless console share that implementation); tests use a recording fake.
 //
 // Every method is called on the window thread, from inside an event handler
-// or a timer tick. None of them may call back into the engine.
+// or a timer tick. None of them may call back into the engine, except that
+// OfferUrl's modal box lets further whispers reach it.
 #pragma once
 
 #include <cstddef>
@@ -58,20 +59,20 @@ class BotHost {
     virtual void SetBatchUser(const std::string &user) = 0;
 
     // --- the window --------------------------------------------------------------------
-    // Connected of the chat connection.
-    virtual bool IsConnected() const = 0;
-    // The Connect/Disconnect button's action (btnConnectClick). The engine calls it
-    // only while connected, so it always disconnects.
-    virtual void ConnectButtonClick() = 0;
     // SettingsChanged = true (a list of the configuration was edited).
     virtual void SetSettingsChanged() = 0;
-    // A modal Yes/No confirmation box; true for Yes. A host without anybody at the
-    // keyboard answers No.
-    virtual bool AskYesNo(const std::string &question) = 0;
-    // Opens a web address in the system's browser. The engine passes only
-    // addresses that begin with http:// or https:// (any case); the host starts the
-    // opener with the address as one argument, never through a shell.
-    virtual void OpenUrl(const std::string &address) = 0;
+
+    // --- requests the window and the headless bot answer each their own way -----------
+    // An owner whispered "/close". The window closes its connection when it has
+    // one (never opening one); the headless bot ends its run.
+    virtual void RequestClose(const std::string &owner) = 0;
+    // user offers a web address the bot may open: AcceptUrls is on and
+    // IsOpenableUrl holds. The window asks UrlOfferQuestion with its Yes/No box
+    // and, on Yes, starts the browser with the address as one argument, never
+    // through a shell; the headless bot, with nobody to ask, writes
+    // UrlReportLine on the whisper screen and opens nothing. The engine offers
+    // one address at a time (the window's box runs a modal loop).
+    virtual void OfferUrl(const std::string &user, const std::string &address) = 0;
 };
 
 } // namespace velmo

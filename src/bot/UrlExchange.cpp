@@ -28,4 +28,12 @@ bool IsOpenableUrl(const std::string &address) {
     });
 }
 
+std::string UrlOfferQuestion(const std::string &user, const std::string &address) {
+    return user + " has sent the following URL:\r" + address + "\rGo to URL?";
+}
+
+std::string UrlReportLine(const std::string &user, const std::string &address) {
+    return user + " has sent the following URL: " + address;
+}
+
 } // namespace velmo

@@ -19,4 +19,11 @@ bool IsHiddenWhisperEcho(const std::string &text);
 // a program's name) is only reported, never opened.
 bool IsOpenableUrl(const std::string &address);
 
+// The window's question about an offered address: "USER has sent the
+// following URL:\rADDRESS\rGo to URL?".
+std::string UrlOfferQuestion(const std::string &user, const std::string &address);
+// The whisper-screen line that reports an address instead of offering it:
+// "USER has sent the following URL: ADDRESS".
+std::string UrlReportLine(const std::string &user, const std::string &address);
+
 } // namespace velmo

@@ -21,8 +21,8 @@ TfrmChat::TfrmChat(EventLoop &loop, ChatView &view, TfrmChatOptions options)
     : loop_(loop), view_(view),
       chatInterface_(options.Connection ? std::move(options.Connection)
                                         : std::make_unique<TChatInterface>(loop)),
-      bcChat_(loop), botHost_(*this), playerHost_(*this), persistenceHost_(*this),
-      engine_(botData_, botHost_), player_(loop, playerHost_),
+      bcChat_(loop), botHost_(*this), windowSession_(*this), playerHost_(*this),
+      persistenceHost_(*this), engine_(botData_, botHost_), player_(loop, playerHost_),
       persistence_(persistenceHost_, player_, std::move(options.SettingsFile)) {
     BindEvents();
     view_.AttachUserList(*this);
@@ -103,7 +103,7 @@ TChatFont TfrmChat::DefaultFont() const {
 }
 
 void TfrmChat::FormCreate() {
-    // 1. The text-file player starts empty and stopped; away mode is off.
+    // The text-file player starts empty and stopped; away mode is off.
     player_.BatchUser.clear();
     player_.BatchFile.clear();
     player_.BatchIndex = 0;
@@ -112,10 +112,11 @@ void TfrmChat::FormCreate() {
     player_.BatchLines.clear();
     AwayMode = false;
 
-    // 2. Defaults of the configuration.
+    // The configuration's defaults, until a chat file is loaded.
     ResetToDefaults(botData_.ChatSettings, DefaultFont());
 
-    // 3.-5.
+    // Hints as the defaults say, the caption with the version, no users yet
+    // and "Not Connected" in the status bar.
     view_.SetShowHints(ChatSettings().ShowHints());
     view_.SetCaption(std::string(kProgramName) + " Version " + kProgramVersion);
     UserCount = 0;
@@ -132,14 +133,15 @@ void TfrmChat::FormCreate() {
     view_.SetVisible(Control::btnChatDown, false);
     view_.SetVisible(Control::btnWhisperDown, false);
 
-    // 6. The lists: squelch and icon lists empty, the bot's lists empty with
+    // The lists: squelch and icon lists empty, the bot's lists empty with
     // 26 macro slots, the default channels.
     SquelchList.clear();
     lstUser_.Clear();
     botData_.MacroList.assign(TBotData::kMacroCount, std::string());
     LoadDefaultChannels(botData_);
 
-    // 7.
+    // No channel yet; until the server names this client, its own name in
+    // echo lines is the log-on name.
     CurrentChannel.clear();
     BotName = bcChat_.UserName;
 
@@ -298,6 +300,7 @@ void TfrmChat::ChatInterfaceDisconnect() {
         view_.SetEnabled(c, false);
     view_.SetVisible(Control::Image1, false);
     view_.SetVisible(Control::Label1, false);
+    session_->Disconnected();
 }
 
 void TfrmChat::ChatInterfaceLogin() {
@@ -332,6 +335,7 @@ void TfrmChat::ChatInterfaceConnectionLost() {
     WriteLine(ScreenId::ChatScreen, "Connection closed by server.", ChatSettings().ErrorColor());
     if (chatInterface_->Connected())
         DisconnectAction();
+    session_->ConnectionLost();
 }
 
 void TfrmChat::LogonRefused() {

@@ -69,6 +69,11 @@ class TfrmChat final : public UserListModel {
     TextFilePlayer &Player() { return player_; }
     Persistence &Files() { return persistence_; }
     ChatView &View() { return view_; }
+    // What this mode does its own way (see SessionHost): the window's answers
+    // unless another has been set. host must outlive its use; nullptr puts
+    // the window's back.
+    SessionHost &Session() { return *session_; }
+    void SetSessionHost(SessionHost *host) { session_ = host ? host : &windowSession_; }
     TUserCommands &Commands() { return commands_; }
     TWhisperWindows &Whispers() { return whispers_; }
     const TWhisperWindows &Whispers() const { return whispers_; }
@@ -196,6 +201,7 @@ class TfrmChat final : public UserListModel {
 
   private:
     friend class TfrmChatBotHost;
+    friend class TfrmChatWindowSession;
     friend class TfrmChatPlayerHost;
     friend class TfrmChatFilesHost;
     friend class TfrmChatPersistenceHost;
@@ -231,6 +237,8 @@ class TfrmChat final : public UserListModel {
     TVantor bcChat_;
     TBotData botData_;
     TfrmChatBotHost botHost_;
+    TfrmChatWindowSession windowSession_;
+    SessionHost *session_ = &windowSession_;
     TfrmChatPlayerHost playerHost_;
     TfrmChatPersistenceHost persistenceHost_;
     TBotEngine engine_;

@@ -61,6 +61,7 @@ void TfrmChat::bcChatChannel(const std::string &Mess) {
     ShowChannelCaption();
     ClearUserList();
     UserCount = 0;
+    session_->ChannelEntered(Mess);
 }
 
 void TfrmChat::bcChatShowUser(const std::string &User, const std::string &Flags,
@@ -116,6 +117,7 @@ void TfrmChat::bcChatUserFlags(const std::string &User, const std::string &Flags
 void TfrmChat::bcChatUniqueName(const std::string &User) {
     BotName = User;
     uniqueNameSeen_ = true;
+    session_->LoggedOn(User);
 }
 
 void TfrmChat::bcChatUnHandled(const std::string &Mess) {

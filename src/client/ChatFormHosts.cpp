@@ -2,6 +2,7 @@
 // persistence flows see it.
 #include "client/ChatFormHosts.h"
 
+#include "bot/UrlExchange.h"
 #include "client/ChatForm.h"
 #include "platform/ShellOpen.h"
 
@@ -81,23 +82,30 @@ void TfrmChatBotHost::SetBatchUser(const std::string &user) {
     form_.Player().BatchUser = user;
 }
 
-bool TfrmChatBotHost::IsConnected() const {
-    return form_.ChatInterface().Connected();
-}
-
-void TfrmChatBotHost::ConnectButtonClick() {
-    form_.btnConnectClick();
-}
-
 void TfrmChatBotHost::SetSettingsChanged() {
     form_.SetSettingsChanged();
 }
 
-bool TfrmChatBotHost::AskYesNo(const std::string &question) {
-    return form_.View().AskYesNo(question);
+void TfrmChatBotHost::RequestClose(const std::string &owner) {
+    form_.Session().RequestClose(owner);
 }
 
-void TfrmChatBotHost::OpenUrl(const std::string &address) {
+void TfrmChatBotHost::OfferUrl(const std::string &user, const std::string &address) {
+    form_.Session().OfferUrl(user, address);
+}
+
+// --- the window's SessionHost ----------------------------------------------------------------
+
+void TfrmChatWindowSession::RequestClose(const std::string &) {
+    // The connect button connects when there is no connection; a "/close"
+    // handled after the link went down must not start a new one.
+    if (form_.ChatInterface().Connected())
+        form_.btnConnectClick();
+}
+
+void TfrmChatWindowSession::OfferUrl(const std::string &user, const std::string &address) {
+    if (!form_.View().AskYesNo(UrlOfferQuestion(user, address)))
+        return;
     // The engine only hands over http:// and https:// addresses; the opener
     // gets the address as one argument, never through a shell.
     if (!OpenInBrowser(address))

@@ -8,6 +8,7 @@
 #include "bot/BotHost.h"
 #include "bot/ChatFiles.h"
 #include "client/Persistence.h"
+#include "client/SessionHost.h"
 #include "client/TextFilePlayer.h"
 
 namespace velmo {
@@ -34,11 +35,21 @@ class TfrmChatBotHost final : public BotHost {
     void SetBatchIndex(int index) override;
     std::string GetBatchUser() const override;
     void SetBatchUser(const std::string &user) override;
-    bool IsConnected() const override;
-    void ConnectButtonClick() override;
     void SetSettingsChanged() override;
-    bool AskYesNo(const std::string &question) override;
-    void OpenUrl(const std::string &address) override;
+    // Both go to the session host: the window's, or the headless bot's.
+    void RequestClose(const std::string &owner) override;
+    void OfferUrl(const std::string &user, const std::string &address) override;
+
+  private:
+    TfrmChat &form_;
+};
+
+// The window's answers to the bot's requests; the session's events need none.
+class TfrmChatWindowSession final : public SessionHost {
+  public:
+    explicit TfrmChatWindowSession(TfrmChat &form) : form_(form) {}
+    void RequestClose(const std::string &owner) override;
+    void OfferUrl(const std::string &user, const std::string &address) override;
 
   private:
     TfrmChat &form_;

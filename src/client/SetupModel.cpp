@@ -109,35 +109,35 @@ void Put(TChatSettings &s, SetupOption o, bool v) {
 } // namespace
 
 SetupModel::SetupModel(ConfigHost &host) : host_(host), data_(host.BotData()) {
-    // 1. Loading; not cancelled. 2. The first page.
+    // Filling the fields is no edit: Changed() stays quiet until the end.
     loading_ = true;
     cancelled_ = false;
     page_ = SetupPage::Connection;
     const TChatSettings &s = data_.ChatSettings;
-    // 3. Owners, with an empty field.
+    // Owners, with an empty field.
     F(SetupFamily::Owners).items = data_.OwnerList;
-    // 4. Log-on fields.
+    // Log-on fields.
     name_ = s.UserName();
     password_ = s.Password();
     homeChannel_ = s.HomeChannel();
     server_ = s.Server();
-    // 5. Options; a delay or an action outside the controls' range shows as the nearest.
+    // Options; a delay or an action outside the controls' range shows as the nearest.
     for (int i = 0; i < kSetupOptionCount; ++i)
         options_[size_t(i)] = Get(s, SetupOption(i));
     delay_ = std::clamp<int32_t>(s.TextFileDelay(), kDelayMin, kDelayMax);
     doubleClick_ = std::min<int>(s.DoubleClickAction(), int(kDoubleClickActions.size()) - 1);
-    // 6. The first special event.
+    // The first special event.
     special_ = 0;
-    // 7. The lists.
+    // The lists, as working copies.
     F(SetupFamily::Phrases).items = data_.PhraseList;
     F(SetupFamily::JoinUsers).items = data_.JoinUserList;
     F(SetupFamily::NoBan).items = data_.NoBanList;
     F(SetupFamily::Whispers).items = data_.WhisperPhraseList;
     timerPhrases_ = data_.TimerPhraseList;
     timerIntervals_ = data_.TimerIntervalList;
-    // 8. "ANY USER".
+    // The join list always offers "ANY USER".
     EnsureAnyUser();
-    // 9.
+    // From here on every edit marks the settings changed.
     loading_ = false;
 }
 
@@ -496,31 +496,32 @@ void SetupModel::Close() {
     if (closed_)
         return;
     closed_ = true;
-    // 1. The key lists of the in-place responses, whatever closed the dialog.
+    // The key lists of the in-place responses are kept whatever closed the
+    // dialog: their responses were edited in place and must stay in step.
     data_.PhraseList = F(SetupFamily::Phrases).items;
     data_.WhisperPhraseList = F(SetupFamily::Whispers).items;
     data_.JoinUserList = F(SetupFamily::JoinUsers).items;
-    // 2.
+    // Cancel keeps nothing else.
     if (cancelled_)
         return;
-    // 3.
+    // The lists edited as working copies.
     data_.OwnerList = F(SetupFamily::Owners).items;
     data_.NoBanList = F(SetupFamily::NoBan).items;
     data_.TimerPhraseList = timerPhrases_;
     data_.TimerIntervalList = timerIntervals_;
-    // 4. Log-on data, cut to the record's strings without splitting a character.
+    // Log-on data, cut to the record's strings without splitting a character.
     TChatSettings &s = data_.ChatSettings;
     s.SetUserName(CutText(name_, kStoredMax));
     s.SetPassword(CutText(password_, kStoredMax));
     s.SetHomeChannel(CutText(homeChannel_, kStoredMax));
     s.SetServer(CutText(server_, kStoredMax));
     host_.SetLogonData(s.UserName(), s.Password(), s.Server());
-    // 5. Options.
+    // Options.
     for (int i = 0; i < kSetupOptionCount; ++i)
         Put(s, SetupOption(i), options_[size_t(i)]);
     s.SetTextFileDelay(delay_);
     s.SetDoubleClickAction(uint8_t(doubleClick_));
-    // 6.
+    // The window's hints follow the option at once.
     host_.SetShowHints(s.ShowHints());
 }
 

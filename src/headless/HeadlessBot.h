@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/CommandLine.h"
+#include "client/SessionHost.h"
 #include "headless/HeadlessView.h"
 
 #include <cstdint>
@@ -49,7 +50,9 @@ class ReconnectBackoff {
     int next_ = kFirstDelayMs;
 };
 
-class HeadlessBot {
+// The headless mode's SessionHost: TfrmChat tells it of log-ons, channels
+// and lost connections, and passes it the bot's "/close" and URL offers.
+class HeadlessBot final : private SessionHost {
   public:
     // loop, form and view must outlive the bot; form draws on view.
     HeadlessBot(StandaloneLoop &loop, TfrmChat &form, HeadlessView &view, HeadlessOptions options);
@@ -88,13 +91,21 @@ class HeadlessBot {
   private:
     class StoredLogonHost;
 
-    void Bind();
-    void Unbind();
+    // --- SessionHost ---
+    // Ends the run as a stop request does, after closing the connection.
+    void RequestClose(const std::string &owner) override;
+    // Nobody can answer: the offer is reported as the engine reports an
+    // address it does not offer, and nothing is opened.
+    void OfferUrl(const std::string &user, const std::string &address) override;
+    void LoggedOn(const std::string &uniqueName) override;
+    void ChannelEntered(const std::string &channel) override;
+    void Disconnected() override;
+    void ConnectionLost() override;
+
     void Attempt();
     void ScheduleReconnect();
     void SendJoin(const std::string &enteredChannel);
     void Info(const std::string &text);
-    bool ReportUrlOffer(const std::string &question);
 
     StandaloneLoop &loop_;
     TfrmChat &form_;
@@ -110,17 +121,10 @@ class HeadlessBot {
     std::string channel_;
 
     int attempts_ = 0;
-    bool joinSent_ = false;   // this connection has asked for channel_
-    bool inWhisper_ = false;  // a whisper is being handled
-    std::string whisperUser_; // ... from this user
+    bool joinSent_ = false; // this connection has asked for channel_
     bool stopRequested_ = false;
     bool closeRequested_ = false; // an owner's "/close"
     bool finishing_ = false;
-
-    // TfrmChat's own handlers, which the bot's wrap.
-    std::function<void()> prevDisconnect_, prevConnectionLost_;
-    std::function<void(const std::string &)> prevUniqueName_, prevChannel_;
-    std::function<void(const std::string &, const std::string &)> prevWhisper_;
 };
 
 } // namespace velmo

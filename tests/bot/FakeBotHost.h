@@ -6,6 +6,7 @@
 #include "bot/BotHost.h"
 #include "bot/ChatDefs.h"
 #include "bot/ChatFiles.h"
+#include "bot/UrlExchange.h"
 
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,7 @@ class FakeBotHost : public BotHost {
     std::vector<std::string> Questions;
     std::vector<std::string> Opened;
     std::vector<std::string> ReadAttempts;
+    std::vector<std::string> CloseRequests; // the owners who whispered "/close"
     int ConnectClicks = 0;
     int SettingsChangedCount = 0;
 
@@ -110,21 +112,25 @@ class FakeBotHost : public BotHost {
     void SetBatchIndex(int index) override { BatchIndex = index; }
     std::string GetBatchUser() const override { return BatchUser; }
     void SetBatchUser(const std::string &user) override { BatchUser = user; }
-    bool IsConnected() const override { return Connected; }
-    void ConnectButtonClick() override {
-        ++ConnectClicks;
-        Connected = !Connected;
-    }
     void SetSettingsChanged() override { ++SettingsChangedCount; }
-    bool AskYesNo(const std::string &question) override {
-        Questions.push_back(question);
+    // Answered as the window answers them: "/close" clicks the connect button
+    // while connected; an offer is asked and opened on Yes.
+    void RequestClose(const std::string &owner) override {
+        CloseRequests.push_back(owner);
+        if (Connected) {
+            ++ConnectClicks;
+            Connected = false;
+        }
+    }
+    void OfferUrl(const std::string &user, const std::string &address) override {
+        Questions.push_back(UrlOfferQuestion(user, address));
         if (WhileAsking) {
             auto run = std::move(WhileAsking); // once
             run();
         }
-        return Answer;
+        if (Answer)
+            Opened.push_back(address);
     }
-    void OpenUrl(const std::string &address) override { Opened.push_back(address); }
 
     void Clear() {
         Sent.clear();

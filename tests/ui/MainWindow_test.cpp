@@ -222,7 +222,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(top.size(), expected.size());
         for (int i = 0; i < top.size(); ++i)
             QCOMPARE(Items(top[i]->menu()), expected[i]);
-        // The items carry their design names.
+        // The items carry the names TfrmChat uses for them.
         for (const char *name : {"New1",
                                  "SaveConfig1",
                                  "SaveAs1",

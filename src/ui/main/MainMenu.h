@@ -1,6 +1,6 @@
 // The main window's menu bar and its three popup menus, with the captions,
-// accelerators, shortcuts and separators of the window's design. Every item's
-// object name is its design name ("Connect1", "SaveAs1", "Whois2").
+// accelerators, shortcuts and separators of the main window. Every item's
+// object name is its name in TfrmChat ("Connect1", "SaveAs1", "Whois2").
 #pragma once
 
 #include <QHash>
@@ -27,7 +27,7 @@ struct MenuSpec {
     int count;
 };
 
-// The tables themselves (tests check them against the design).
+// The tables themselves (the tests check every item against them).
 const MenuSpec *MainMenuSpecs(int &count);
 const MenuSpec &UserPopupSpec();    // mnuUser on lstUser
 const MenuSpec &UserDefPopupSpec(); // mnuUserDef on lstDef

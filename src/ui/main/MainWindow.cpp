@@ -1,4 +1,5 @@
-// frmChat's widget tree, built as the window's design lays it out.
+// frmChat's widget tree: the tool strip, the screens, the user lists, the
+// entry bar, the status bar and the menus, laid out as the window shows them.
 #include "ui/main/MainWindow.h"
 
 #include "client/ChatForm.h"
@@ -365,7 +366,7 @@ void MainWindow::BuildStatusBar() {
     bar->setSizeGripEnabled(true);
     statusPanel0 = new QLabel(bar);
     statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    // 130 pixels as designed, or what the connection states need in this font.
+    // 130 pixels wide, or what the connection states need in this font.
     int panel0 = 130;
     for (const QString &state :
          {QStringLiteral("Not Connected"), QStringLiteral("VelmoChat Connected"),

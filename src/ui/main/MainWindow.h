@@ -1,4 +1,4 @@
-// The main window frmChat in Qt: the widget tree of the window's design
+// The main window frmChat in Qt: its widget tree
 // (tool strip, chat and whisper screens with their scroll-back strips, the
 // user lists, the entry bar, the status bar, the main menu and the popups)
 // and the ChatView that TfrmChat drives. The window decides nothing itself:
@@ -54,8 +54,9 @@ class MainWindow : public QMainWindow, public ChatView {
     void SetForm(TfrmChat *form);
     TfrmChat *Form() const { return form_; }
 
-    // Items whose behaviour comes later stay disabled whatever TfrmChat asks;
-    // SetAvailable(name, true) releases one once its handler is wired.
+    // Items without a handler stay disabled whatever TfrmChat asks (a menu
+    // item that does nothing must not look usable); SetAvailable(name, true)
+    // releases one once its handler is wired.
     void SetAvailable(const QString &objectName, bool available);
     bool IsAvailable(const QString &objectName) const { return !unavailable_.contains(objectName); }
     QStringList UnavailableItems() const;
@@ -67,7 +68,7 @@ class MainWindow : public QMainWindow, public ChatView {
     QMenu *mnuUserDef = nullptr;
     QMenu *mnuChat = nullptr;
 
-    // The design's controls, by their names.
+    // The window's controls, by the names TfrmChat's Control enum uses.
     QFrame *pnlButtons = nullptr;
     QWidget *pnlTool = nullptr;
     QToolButton *btnConnect = nullptr, *btnLogon = nullptr, *btnChannel = nullptr,
