@@ -161,6 +161,40 @@ class ChatScreenTest : public QObject {
         QVERIFY(newest.bottom() < screen->viewport()->height());
     }
 
+    void aFocusedScreenFollowsOnlyWhileNobodyIsReading() {
+        // Focused, nothing selected, at the newest line: it keeps following.
+        // Focused and scrolled back: it stays where the reader is.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ChatScreenWidget(&window);
+        layout->addWidget(screen);
+        window.resize(400, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        screen->setFocus();
+        const QFont f;
+        const auto write = [&](int from, int to) {
+            for (int i = from; i < to; ++i)
+                screen->WriteLine(QStringLiteral("line %1").arg(i), {}, {}, kWhite, kWhite, kWhite,
+                                  f, kBlack);
+            screen->Flush();
+        };
+        write(0, 100);
+        QVERIFY(screen->hasFocus());
+        QCOMPARE(screen->LastVisibleLine(), 99);
+        write(100, 150);
+        QCOMPARE(screen->LastVisibleLine(), 149);
+
+        screen->verticalScrollBar()->setValue(40);
+        write(150, 200);
+        QCOMPARE(screen->FirstVisibleLine(), 40);
+        QVERIFY(screen->verticalScrollBar()->maximum() > 150);
+        // Back at the bottom, it follows again.
+        screen->verticalScrollBar()->setValue(screen->verticalScrollBar()->maximum());
+        write(200, 220);
+        QCOMPARE(screen->LastVisibleLine(), 219);
+    }
+
     void aBurstKeepsItsOrderAndEveryLine() {
         // A long burst (more than is held back at once) and lines written
         // between two bursts all arrive, in order, each with its own colours.

@@ -144,22 +144,39 @@ void ChatScreenWidget::WriteLine(const QString &text1, const QString &text2, con
     size_t need = 0;
     for (const QString *t : texts)
         need += size_t(t->size()) * 3; // UTF-8 takes at most three bytes per UTF-16 unit
-    const qsizetype lineOffset = chars_ + qsizetype(lines_.size()); // a "\n" after every line
     Line line{};
     char *out = Reserve(need, line.chunk, line.start);
     char *p = out;
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype characters = 0;
     for (int k = 0; k < 3; ++k) {
         if (!texts[k]->isEmpty())
             p = utf8.appendToBuffer(p, *texts[k]);
         line.end[k] = uint32_t(p - out);
         line.color[k] = ColorIndex(*colors[k]);
-        chars_ += texts[k]->size();
+        characters += texts[k]->size();
     }
     chunkUsed_ += uint32_t(p - out);
     line.font = FontIndex(font);
+    Append(line, characters);
+}
+
+void ChatScreenWidget::WriteLine(std::string_view utf8, const QColor &color, const QFont &font) {
+    Line line{};
+    char *out = Reserve(utf8.size(), line.chunk, line.start);
+    if (!utf8.empty())
+        std::memcpy(out, utf8.data(), utf8.size());
+    chunkUsed_ += uint32_t(utf8.size());
+    line.end[0] = line.end[1] = line.end[2] = uint32_t(utf8.size());
+    line.color[0] = line.color[1] = line.color[2] = ColorIndex(color);
+    line.font = FontIndex(font);
+    Append(line, Utf16Units(utf8.data(), utf8.size()));
+}
+
+void ChatScreenWidget::Append(Line line, qsizetype characters) {
     if (lines_.size() % kIndexStep == 0)
-        charIndex_.push_back(lineOffset);
+        charIndex_.push_back(chars_ + qsizetype(lines_.size())); // a "\n" after every line
+    chars_ += characters;
     lines_.push_back(line);
     ScheduleFrame();
 }

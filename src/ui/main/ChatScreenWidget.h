@@ -49,6 +49,10 @@ class ChatScreenWidget : public QAbstractScrollArea {
     void WriteLine(const QString &text1, const QString &text2, const QString &text3,
                    const QColor &color1, const QColor &color2, const QColor &color3,
                    const QFont &font, const QColor &base = QColor());
+    // Appends one line of UTF-8 text in one colour, kept as it is: for text
+    // that is known to be shown unchanged (valid UTF-8, no control characters),
+    // such as a screen's own lines copied into a scroll-back view.
+    void WriteLine(std::string_view utf8, const QColor &color, const QFont &font);
     // Brings the view up to date with the written lines now (scroll bar,
     // selection, position) instead of at the next frame.
     void Flush();
@@ -156,6 +160,7 @@ class ChatScreenWidget : public QAbstractScrollArea {
     uint16_t ColorIndex(const QColor &color);
     uint16_t FontIndex(const QFont &font);
     char *Reserve(size_t bytes, uint32_t &chunk, uint32_t &start);
+    void Append(Line line, qsizetype characters);
 
     Laid &LayoutOf(int line);
     int TextWidth() const;

@@ -230,7 +230,7 @@ void MainWindow::BuildScreens(QWidget *left) {
     const auto screenPanel = [&](const char *panelName, const char *screenName,
                                  const char *historyName, const char *upName, const char *downName,
                                  QStackedWidget *&stack, ChatScreenWidget *&screen,
-                                 QPlainTextEdit *&history, QToolButton *&up, QToolButton *&down) {
+                                 ChatScreenWidget *&history, QToolButton *&up, QToolButton *&down) {
         auto *panel = new QWidget(Splitter2);
         panel->setObjectName(QString::fromLatin1(panelName));
         auto *row = new QHBoxLayout(panel);
@@ -239,12 +239,8 @@ void MainWindow::BuildScreens(QWidget *left) {
         stack = new QStackedWidget(panel);
         screen = new ChatScreenWidget(stack);
         screen->setObjectName(QString::fromLatin1(screenName));
-        history = new QPlainTextEdit(stack);
+        history = new ChatScreenWidget(stack);
         history->setObjectName(QString::fromLatin1(historyName));
-        history->setReadOnly(true);
-        history->setUndoRedoEnabled(false);
-        history->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         stack->addWidget(screen);
         stack->addWidget(history);
         stack->setCurrentWidget(screen);

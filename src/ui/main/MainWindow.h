@@ -85,8 +85,8 @@ class MainWindow : public QMainWindow, public ChatView {
     QStackedWidget *stkChat = nullptr, *stkWhisper = nullptr;
     ChatScreenWidget *ChatScreen = nullptr;
     ChatScreenWidget *WhisperScreen = nullptr;
-    QPlainTextEdit *ChatHistory = nullptr;
-    QPlainTextEdit *WhisperHistory = nullptr;
+    ChatScreenWidget *ChatHistory = nullptr;
+    ChatScreenWidget *WhisperHistory = nullptr;
     QToolButton *btnChatUp = nullptr, *btnChatDown = nullptr, *btnWhisperUp = nullptr,
                 *btnWhisperDown = nullptr;
     QWidget *pnlUser = nullptr;

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -214,27 +215,32 @@ std::vector<std::string> MainWindow::ScreenLines(ScreenId screen) const {
 void MainWindow::ShowHistory(ScreenId screen, const std::vector<std::string> &lines,
                              const TChatFont &font, TColor background, TColor textColor) {
     const bool chat = screen == ScreenId::ChatScreen;
-    QPlainTextEdit *history = chat ? ChatHistory : WhisperHistory;
+    ChatScreenWidget *history = chat ? ChatHistory : WhisperHistory;
     QStackedWidget *stack = chat ? stkChat : stkWhisper;
-    QStringList text;
-    text.reserve(qsizetype(lines.size()));
-    for (const std::string &line : lines)
-        text << DecodeProtocolText(line);
-    history->setFont(FontFromRecord(font, Screen(screen)->font()));
-    QPalette pal = history->palette();
-    pal.setColor(QPalette::Base, ToQColor(background));
-    pal.setColor(QPalette::Text, ToQColor(textColor));
-    history->setPalette(pal);
-    history->setPlainText(text.join(QLatin1Char('\n')));
-    history->moveCursor(QTextCursor::End); // show the newest lines; scroll up from there
+    history->Clear();
+    history->SetBackground(ToQColor(background));
+    history->SetTextColor(ToQColor(textColor));
+    const QFont f = FontFromRecord(font, Screen(screen)->font());
+    const QColor color = ToQColor(textColor);
+    for (const std::string &line : lines) {
+        // Printable ASCII is shown as it is; anything else is decoded as the
+        // screens decode it.
+        const bool plain =
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        if (plain)
+            history->WriteLine(line, color, f);
+        else
+            history->WriteLine(DecodeProtocolText(line), {}, {}, color, color, color, f);
+    }
+    history->Flush(); // show the newest lines; scroll up from there
     stack->setCurrentWidget(history);
 }
 
 void MainWindow::HideHistory(ScreenId screen) {
     const bool chat = screen == ScreenId::ChatScreen;
-    QPlainTextEdit *history = chat ? ChatHistory : WhisperHistory;
+    ChatScreenWidget *history = chat ? ChatHistory : WhisperHistory;
     (chat ? stkChat : stkWhisper)->setCurrentIndex(0);
-    history->clear();
+    history->Clear();
 }
 
 void MainWindow::SetEnabled(Control control, bool enabled) {
