@@ -14,6 +14,9 @@
 //   longest_busy_ms    the most CPU the window thread used between two ticks
 //                      (the stall without the time the thread waited for a
 //                      core on a busy machine);
+//   longest_own_stall_ms  the longest gap between two ticks less the time the
+//                      window thread waited for a core in it (its run-queue
+//                      wait from /proc/thread-self/schedstat);
 //   paints_per_s       repaints of the screen per second;
 //   ui_cpu_us_per_line CPU time of the window thread per line (parsing, the
 //                      form, the screen and its painting);
@@ -23,7 +26,8 @@
 //   heap_bytes_per_line growth of the allocated heap per line (what is still
 //                      held at the end, independent of what the process had
 //                      freed before);
-//   peak_rss_mb        the process's peak resident memory.
+//   peak_rss_mb        the process's peak resident memory;
+//   scroll_back_ms     (ours) opening the scroll-back view over all the lines.
 // After the cases main prints the ratios of ours to the baseline.
 //
 // Environment: VELMO_BENCH_LINES (default 100 000) and
@@ -50,8 +54,10 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -172,6 +178,31 @@ double HeapBytes() {
     return double(m.uordblks + m.hblkhd);
 }
 
+// Nanoseconds the calling thread has spent runnable but waiting for a core
+// (the second field of its schedstat): on a busy machine, the part of a stall
+// that is the machine's and not the program's.
+class RunQueueWait {
+  public:
+    RunQueueWait() : fd_(open("/proc/thread-self/schedstat", O_RDONLY)) {}
+    ~RunQueueWait() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    long long Now() const {
+        char buf[128];
+        const ssize_t n = fd_ >= 0 ? pread(fd_, buf, sizeof buf - 1, 0) : -1;
+        if (n <= 0)
+            return 0;
+        buf[n] = 0;
+        long long run = 0, wait = 0;
+        std::sscanf(buf, "%lld %lld", &run, &wait);
+        return wait;
+    }
+
+  private:
+    int fd_;
+};
+
 double CpuSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -198,7 +229,7 @@ std::string TalkLine(int i) {
 
 struct Result {
     double rate = 0, stallMs = 0, uiCpuUs = 0, cpuUs = 0, rssPerLine = 0, heapPerLine = 0,
-           peakMb = 0, busyStallMs = 0, paintsPerS = 0;
+           peakMb = 0, busyStallMs = 0, paintsPerS = 0, scrollBackMs = 0, ownStallMs = 0;
     bool complete = false;
 };
 // Every run's figures, by case name and lines per read.
@@ -228,19 +259,24 @@ template <class Window> Result RunOnce(int total, int perRead) {
     // The window thread's responsiveness: gaps between ticks of a 1 ms timer.
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longest = 0;
+    qint64 lastTick = 0, longest = 0, longestOwn = 0;
     double lastCpu = 0, longestBusy = 0;
+    const RunQueueWait runQueue;
+    long long lastWait = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const long long wait = runQueue.Now();
         if (lastTick) {
             longest = std::max(longest, now - lastTick);
             longestBusy = std::max(longestBusy, cpu - lastCpu);
+            longestOwn = std::max(longestOwn, now - lastTick - qint64(wait - lastWait));
         }
         lastTick = now;
         lastCpu = cpu;
+        lastWait = wait;
     });
     struct PaintCounter : QObject {
         int paints = 0;
@@ -287,12 +323,22 @@ template <class Window> Result RunOnce(int total, int perRead) {
     r.rate = total / seconds;
     r.stallMs = double(longest) / 1e6;
     r.busyStallMs = longestBusy * 1e3;
+    r.ownStallMs = double(longestOwn) / 1e6;
     r.paintsPerS = painted.paints / seconds;
     r.uiCpuUs = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpuBefore) * 1e6 / total;
     r.cpuUs = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1e6 / total;
     r.rssPerLine = (StatusBytes("VmHWM:") - rssBefore) / total;
     r.heapPerLine = (HeapBytes() - heapBefore) / total;
     r.peakMb = StatusBytes("VmHWM:") / 1048576.0;
+    if constexpr (!std::is_same_v<Window, BaselineWindow>) {
+        // The scroll-back view over all those lines: btnChatUp to shown.
+        QElapsedTimer open;
+        open.start();
+        form.btnChatUpClick();
+        window.ChatHistory->viewport()->repaint();
+        r.scrollBackMs = double(open.nsecsElapsed()) / 1e6;
+        form.btnChatDownClick();
+    }
     window.SetForm(nullptr);
     return r;
 }
@@ -304,12 +350,15 @@ void Report(benchmark::State &state, const std::string &name, int perRead, const
     state.counters["lines_per_s"] = r.rate;
     state.counters["longest_stall_ms"] = r.stallMs;
     state.counters["longest_busy_ms"] = r.busyStallMs;
+    state.counters["longest_own_stall_ms"] = r.ownStallMs;
     state.counters["paints_per_s"] = r.paintsPerS;
     state.counters["ui_cpu_us_per_line"] = r.uiCpuUs;
     state.counters["cpu_us_per_line"] = r.cpuUs;
     state.counters["rss_bytes_per_line"] = r.rssPerLine;
     state.counters["heap_bytes_per_line"] = r.heapPerLine;
     state.counters["peak_rss_mb"] = r.peakMb;
+    if (name == "ours")
+        state.counters["scroll_back_ms"] = r.scrollBackMs;
 }
 
 void BM_ChatScreen(benchmark::State &state) {
@@ -437,6 +486,8 @@ void PrintRatios() {
                     worst(ours, &Result::stallMs), worst(base->second, &Result::stallMs));
         std::printf("  longest busy ms     %10.1f / %10.1f  (max over the runs)\n",
                     worst(ours, &Result::busyStallMs), worst(base->second, &Result::busyStallMs));
+        std::printf("  own stall ms        %10.1f / %10.1f  (max over the runs)\n",
+                    worst(ours, &Result::ownStallMs), worst(base->second, &Result::ownStallMs));
         std::printf("  paints/s            %10.1f / %10.1f\n", med(ours, &Result::paintsPerS),
                     med(base->second, &Result::paintsPerS));
         std::printf("  RSS bytes/line      %10.1f / %10.1f  = %.2fx\n",
