@@ -419,8 +419,9 @@ void BM_StartUpAndIdle(benchmark::State &state) {
             bool eventFilter(QObject *o, QEvent *e) override {
                 if (e->type() == QEvent::Timer) {
                     ++total;
-                    ++byReceiver[o->metaObject()->className() + std::string(" ") +
-                                 o->objectName().toStdString()];
+                    const QObject *parent = o->parent();
+                    ++byReceiver[o->metaObject()->className() + std::string(" of ") +
+                                 (parent ? parent->metaObject()->className() : "-")];
                 }
                 return false;
             }
