@@ -440,8 +440,10 @@ void MainWindow::FocusEntry() {
 
 void MainWindow::ShowMessage(const std::string &text) {
     const KeysBack keys;
+    // In front of a whisper window that asked (it may stay on top of this one).
+    QWidget *parent = qobject_cast<TfrmWhisper *>(QApplication::activeWindow());
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), MessageText(text),
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, parent ? parent : this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -480,7 +482,7 @@ bool MainWindow::InputQuery(const std::string &caption, const std::string &promp
         QInputDialog::getText(this, DecodeProtocolBytes(caption), DecodeProtocolBytes(prompt),
                               QLineEdit::Normal, DecodeProtocolBytes(value), &ok);
     if (ok)
-        value = EncodeTypedText(answer);
+        value = EncodeTypedText(OneLine(answer)); // a pasted line break cannot start a second line
     return ok;
 }
 
@@ -508,7 +510,9 @@ bool MainWindow::OpenFileDialog(const std::string &filter, const std::string &de
 
 bool MainWindow::SaveFileDialog(const std::string &filter, const std::string &defaultExt,
                                 std::string &path) {
-    return RunFileDialog(this, true, filter, defaultExt, path);
+    // A whisper window's Save to File opens in front of that window.
+    QWidget *parent = qobject_cast<TfrmWhisper *>(QApplication::activeWindow());
+    return RunFileDialog(parent ? parent : this, true, filter, defaultExt, path);
 }
 
 void MainWindow::ShowConnecting(const std::string &text) {
