@@ -75,9 +75,13 @@ TEST(StandaloneLoop, AWorkerOutlivingTheLoopIsToldAndRunsNothing) {
     auto d = loop->dispatcher();
     bool ran = false;
     std::atomic<bool> result{true};
+    // Told when the worker's job is queued: from then on the worker waits for
+    // the loop, which goes away without running the job.
+    std::atomic<bool> queued{false};
+    d->setNotifier([&queued] { queued = true; });
     std::thread worker([&] { result = d->invokeAndWait([&] { ran = true; }); });
-    // The worker is waiting (or about to); the loop goes away without running it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!queued)
+        std::this_thread::yield();
     loop.reset();
     worker.join();
     EXPECT_FALSE(result);

@@ -210,9 +210,13 @@ class MainWindowFilesTest : public QObject {
         DialogSeen none;
         QPointer<QTimer> pending = AnswerFileDialog(&none, QString());
         t.Key(Qt::Key_F2);
-        QTest::qWait(50);
+        // A dialog would have run modally inside the key press, where the
+        // watcher answers it, or would still be open now.
         delete pending.data();
         QVERIFY(!none.shown);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(!(qobject_cast<QFileDialog *>(top) && top->isVisible()),
+                     "a file dialog is open");
         QVERIFY(!t.form->Files().SettingsChanged);
     }
 

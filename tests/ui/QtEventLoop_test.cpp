@@ -181,13 +181,19 @@ class QtEventLoopTest : public QObject {
         QVERIFY(!ran);
     }
 
-    void theClockIsMonotonic() {
+    // The clock the timers run on: a 50 ms timer of the loop cannot tick before
+    // the loop's clock has moved on by those 50 ms (a frozen clock, or one in
+    // other units, fails here; a slow machine only makes the gap larger).
+    void theClockMovesWithTheTimers() {
         QtEventLoop loop;
         const int64_t a = loop.nowMs();
-        QTest::qWait(20);
-        const int64_t b = loop.nowMs();
         QVERIFY(a >= 0);
-        QVERIFY(b >= a);
+        int64_t b = -1;
+        auto timer = loop.createTimer(
+            50, [&] { b = loop.nowMs(); }, true);
+        QTRY_VERIFY_WITH_TIMEOUT(b >= 0, 10000);
+        timer->setEnabled(false);
+        QVERIFY2(b - a >= 50, qPrintable(QStringLiteral("%1 ms").arg(b - a)));
     }
 };
 
