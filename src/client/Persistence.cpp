@@ -63,6 +63,11 @@ void Persistence::LoadWindowSettings() {
         host_.SetWindowLayout(applied);
     }
 
+    LoadSession(StartChatFile, ChatFileRule::Lenient);
+}
+
+Persistence::SessionLoad Persistence::LoadSession(const std::string &chatFile, ChatFileRule rule) {
+    const ProfileFile ini(settingsFile_);
     LastFile = ini.ReadString(kLastSection, kLastFileKey, kNoFile);
     // An empty value names no file; saving to "" could only fail.
     if (LastFile.empty())
@@ -74,23 +79,30 @@ void Persistence::LoadWindowSettings() {
         player_.LoadTextFile(batchFile); // not played; on failure BatchFile is emptied
 
     TBotData &data = host_.BotData();
-    if (!StartChatFile.empty()) {
+    SessionLoad result = SessionLoad::Loaded;
+    if (!chatFile.empty()) {
         // The command line's file replaces the last one; a failure leaves no
         // current chat file, as a failed Open does.
-        LoadChatFile(StartChatFile);
+        if (!LoadChatFile(chatFile))
+            result = SessionLoad::Failed;
     } else if (HasChatFile()) {
         // On failure LoadChatFiles has shown its message; LastFile keeps the
         // name, so F2 writes the configuration in memory there.
-        LoadChatFiles(data, LastFile, host_.FilesHost());
+        if (!LoadChatFiles(data, LastFile, host_.FilesHost()))
+            result = SessionLoad::Failed;
         host_.CustomUserListChanged();
     } else {
         SettingsChanged = true;
+        result = SessionLoad::NoChatFile;
     }
+    if (result == SessionLoad::Failed && rule == ChatFileRule::Required)
+        return result;
 
     data.LastRandomName.clear();
     host_.SeedRandom();
     if (HasChatFile())
         host_.SetStatusText(1, LastFile);
+    return result;
 }
 
 bool Persistence::SaveWindowSettings() {

@@ -88,9 +88,29 @@ class Persistence {
     // file names (the command line's). Set it before the first show.
     std::string StartChatFile;
 
-    // The main window's first show: applies the layout, loads the text file
-    // (not played) and the last chat file. Runs once; later calls do nothing.
+    // The main window's first show: applies the layout, then LoadSession with
+    // StartChatFile (when set) and the lenient rule. Runs once; later calls do
+    // nothing.
     void LoadWindowSettings();
+
+    // What LoadSession does when the chat file cannot be loaded.
+    enum class ChatFileRule {
+        // The window: the message has been shown and the session goes on with
+        // what was read (F2 then writes the configuration in memory).
+        Lenient,
+        // The headless bot: the session does not start. A bot must not run,
+        // and later save, a configuration it did not read.
+        Required,
+    };
+    enum class SessionLoad { Loaded, NoChatFile, Failed };
+    // The start of a session, for the window's first show and the headless
+    // start alike: reads the text-file player's file (loaded, not played) and
+    // the last chat file's name from the settings file, loads chatFile
+    // instead of the last one when given (a failure leaves no current chat
+    // file, as a failed Open does), clears LastRandomName and seeds the bot
+    // engine. Without any chat file the defaults stay and count as changed.
+    // With ChatFileRule::Required a failed load returns Failed at once.
+    SessionLoad LoadSession(const std::string &chatFile, ChatFileRule rule);
     // The last step of closing. Shows "Unable to write to " + path and returns
     // false when the file cannot be written.
     bool SaveWindowSettings();
