@@ -58,9 +58,18 @@ bool MakeDirectories(const std::string &dir) {
     return false;
 }
 
+bool SystemProgramDirectory(const std::string &dir) {
+    for (const char *root : {"/usr", "/bin", "/sbin"}) {
+        const std::string r = root;
+        if (dir.compare(0, r.size(), r) == 0 && (dir.size() == r.size() || dir[r.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 std::string SettingsFilePathFor(const std::string &programDir, const std::string &xdgConfigHome,
                                 const std::string &home) {
-    if (!programDir.empty() && DirectoryWritable(programDir))
+    if (!programDir.empty() && !SystemProgramDirectory(programDir) && DirectoryWritable(programDir))
         return programDir + kSettingsFileName;
     std::string base;
     // The XDG rules ignore a relative XDG_CONFIG_HOME.

@@ -23,8 +23,13 @@ bool MakeDirectories(const std::string &dir);
 
 inline constexpr const char *kSettingsFileName = "VelmoChat.ini";
 
+// Whether dir is one of the system's program folders (below /usr, /bin or
+// /sbin), where an installed program lives: its settings are its user's, even
+// when the user (root) could write there.
+bool SystemProgramDirectory(const std::string &dir);
+
 // The settings file: "VelmoChat.ini" beside the executable when that directory
-// is writable (a portable install), otherwise
+// is writable and not a system program folder (a portable copy), otherwise
 // $XDG_CONFIG_HOME/VelmoChat/VelmoChat.ini (default ~/.config/VelmoChat/).
 // The directory is not created here; ProfileFile creates it on first write.
 std::string SettingsFilePath();

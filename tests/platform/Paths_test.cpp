@@ -47,6 +47,20 @@ TEST(Paths, SettingsFileLocationRule) {
     EXPECT_FALSE(SettingsFilePath().empty());
 }
 
+// An installed program keeps its settings in the user's folder, also when
+// root runs it and could write beside it: never a VelmoChat.ini in /usr/bin.
+TEST(Paths, InstalledProgramKeepsSettingsWithTheUser) {
+    for (const char *dir : {"/usr/bin/", "/usr/local/bin/", "/usr/games/", "/bin/", "/sbin/"}) {
+        EXPECT_TRUE(SystemProgramDirectory(dir)) << dir;
+        EXPECT_EQ(SettingsFilePathFor(dir, "/xdg", "/home/ann"), "/xdg/VelmoChat/VelmoChat.ini")
+            << dir;
+        EXPECT_EQ(SettingsFilePathFor(dir, "", "/root"), "/root/.config/VelmoChat/VelmoChat.ini")
+            << dir;
+    }
+    for (const char *dir : {"/usr2/bin/", "/opt/velmochat/", "/home/ann/velmochat/", "/binaries/"})
+        EXPECT_FALSE(SystemProgramDirectory(dir)) << dir;
+}
+
 TEST(Paths, MakeDirectoriesCreatesParentsAndRefusesFiles) {
     TempDir dir;
     EXPECT_TRUE(MakeDirectories(dir / "a/b/c/"));
