@@ -1,6 +1,7 @@
 #include "headless/HeadlessView.h"
 
 #include "bot/ChatDefs.h"
+#include "headless/HeadlessLog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -165,10 +166,17 @@ std::string HeadlessView::FormatLine(ScreenId screen, const std::string &text1,
                                      const std::string &text2, const std::string &text3,
                                      TColor color1, TColor color2, TColor color3,
                                      const TChatFont &font, TColor background) const {
+    return Format(color_, screen, text1, text2, text3, color1, color2, color3, font, background);
+}
+
+std::string HeadlessView::Format(bool colored, ScreenId screen, const std::string &text1,
+                                 const std::string &text2, const std::string &text3, TColor color1,
+                                 TColor color2, TColor color3, const TChatFont &font,
+                                 TColor background) const {
     std::string line;
     if (screen != ScreenId::ChatScreen)
         line += kWhisperPrefix;
-    if (!color_)
+    if (!colored)
         return line + TerminalText(text1) + TerminalText(text2) + TerminalText(text3);
 
     // The screen's font style and background for the whole line, then each
@@ -201,6 +209,9 @@ void HeadlessView::WriteLine(ScreenId screen, const std::string &text1, const st
                              const std::string &text3, TColor color1, TColor color2, TColor color3,
                              const TChatFont &font, TColor background) {
     Put(out_, FormatLine(screen, text1, text2, text3, color1, color2, color3, font, background));
+    if (log_ != nullptr)
+        log_->Write(
+            Format(false, screen, text1, text2, text3, color1, color2, color3, font, background));
 }
 
 void HeadlessView::SetDown(Control control, bool down) {

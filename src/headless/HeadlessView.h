@@ -41,6 +41,8 @@ std::string TerminalText(std::string_view bytes);
 // (a system colour or "none", not a colour of its own).
 std::string AnsiColorParameters(TColor color, bool background);
 
+class HeadlessLog;
+
 class HeadlessView final : public ChatView {
   public:
     // Lines go to out, messages to err. color: write ANSI colour escapes.
@@ -58,6 +60,9 @@ class HeadlessView final : public ChatView {
     std::function<bool(const std::string &question)> OnQuestion;
     // TfrmChat asks the window to close (Exit, Escape).
     std::function<void()> OnCloseWindow;
+
+    // Every screen line also goes to log, without colour (null: no log).
+    void SetLog(HeadlessLog *log) { log_ = log; }
 
     // A line of the program's own (not a window's) on err: "velmochat: " + text.
     void Log(const std::string &text);
@@ -137,10 +142,15 @@ class HeadlessView final : public ChatView {
 
   private:
     void Put(std::FILE *stream, const std::string &line);
+    std::string Format(bool colored, ScreenId screen, const std::string &text1,
+                       const std::string &text2, const std::string &text3, TColor color1,
+                       TColor color2, TColor color3, const TChatFont &font,
+                       TColor background) const;
 
     std::FILE *out_;
     std::FILE *err_;
     bool color_;
+    HeadlessLog *log_ = nullptr;
     std::set<Control> down_;
     TWindowLayout layout_;
 };
