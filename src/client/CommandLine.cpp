@@ -72,6 +72,13 @@ std::string SetChannel(CommandLineOptions &o, const std::string &value) {
     return {};
 }
 
+std::string SetLogFile(CommandLineOptions &o, const std::string &value) {
+    if (value.empty())
+        return "--log-file cannot be empty";
+    o.LogFile = value;
+    return {};
+}
+
 std::string SetReadOnly(CommandLineOptions &o, const std::string &) {
     o.ReadOnly = true;
     return {};
@@ -97,6 +104,10 @@ const OptionRow kOptions[] = {
      true, Ends::No, SetChannel},
     {"--read-only", nullptr, nullptr, nullptr, "never write the chat file", true, Ends::No,
      SetReadOnly},
+    {"--log-file", nullptr, "PATH", nullptr,
+     "also append every screen line, after the date and\n"
+     "time, to the file PATH (never truncated)",
+     true, Ends::No, SetLogFile},
     {"--headless", nullptr, nullptr, "run the bot without a window (see --headless --help)",
      nullptr, false, Ends::No, nullptr},
     {"--help", "-h", nullptr, "show this help and exit", "show this help and exit", false,
@@ -233,12 +244,18 @@ std::string CommandLineHelp(RunMode mode) {
         text += "\n"
                 "--server, --name and --password apply to this run only: the chat file keeps\n"
                 "its own. The lines of the chat screen go to standard output, those of the\n"
-                "whisper screen too, marked \"[whisper] \"; messages go to standard error.\n"
+                "whisper screen too, marked \"[whisper] \", in colour only on a terminal;\n"
+                "messages go to standard error.\n"
                 "SIGINT or SIGTERM stops the bot: it disconnects and, when the settings changed\n"
                 "(an owner's /add, for one), saves the chat file. An owner's /close does\n"
                 "the same.\n"
-                "Exit status: 0 after a stop, 1 when the chat file cannot be loaded or saved,\n"
-                "2 for bad arguments.\n";
+                "Exit status: 0 after a stop, 1 when the chat file cannot be loaded or saved\n"
+                "or the log file cannot be opened, 2 for bad arguments.\n"
+                "\n"
+                "As a systemd user service, a bot runs ~/.config/VelmoChat/bots/NAME.cht:\n"
+                "  systemctl --user enable --now velmochat-bot@NAME\n"
+                "restarts it after a failure and stops it with SIGTERM; its lines go to the\n"
+                "journal (journalctl --user -u velmochat-bot@NAME). See velmochat(1).\n";
     return text;
 }
 

@@ -29,6 +29,7 @@ struct CommandLineOptions {
     std::optional<std::string> Password; // headless: its password
     std::optional<std::string> Channel;  // headless: else HomeChannel when set
     bool ReadOnly = false;               // headless: never write the chat file
+    std::optional<std::string> LogFile;  // headless: append the screen lines to this file
 };
 
 // The outcome of a parse: a run with Options, or an exit with ExitCode after

@@ -3,12 +3,14 @@
 
 #include "client/ChatForm.h"
 #include "headless/HeadlessBot.h"
+#include "headless/HeadlessLog.h"
 #include "headless/HeadlessSignals.h"
 #include "headless/HeadlessView.h"
 #include "platform/StandaloneLoop.h"
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 int RunHeadless(const velmo::CommandLineOptions &options) {
     using namespace velmo;
@@ -17,7 +19,16 @@ int RunHeadless(const velmo::CommandLineOptions &options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     StandaloneLoop loop(StandaloneLoop::ClockKind::Real);
+    HeadlessLog log(stderr); // outlives the view that writes to it
     HeadlessView view(stdout, stderr, HeadlessView::ColorWanted(stdout));
+    if (options.LogFile) {
+        std::string error;
+        if (!log.Open(*options.LogFile, error)) {
+            view.Log(error);
+            return 1;
+        }
+        view.SetLog(&log);
+    }
     TfrmChat form(loop, view);
     HeadlessBot bot(loop, form, view, options);
     SignalWatcher signals(loop,

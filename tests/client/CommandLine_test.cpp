@@ -26,7 +26,7 @@ std::string Show(const CommandLineOptions &o) {
     };
     return std::string(o.Mode == RunMode::Headless ? "headless" : "window") +
            " file=" + show(o.ChatFile) + " server=" + show(o.Server) + " name=" + show(o.Name) +
-           (o.ReadOnly ? " read-only" : "");
+           (o.ReadOnly ? " read-only" : "") + (o.LogFile ? " log=\"" + *o.LogFile + "\"" : "");
 }
 
 TEST(CommandLine, ChoosesTheModeAndReadsTheOptions) {
@@ -45,6 +45,11 @@ TEST(CommandLine, ChoosesTheModeAndReadsTheOptions) {
         // ... nor as the value of the option before it.
         {{"--headless", "--name", "--headless"}, "headless file=- server=- name=\"--headless\""},
         {{"-"}, "window file=\"-\" server=- name=-"},
+        // The headless bot's log file, in both spellings.
+        {{"--headless", "--log-file", "bot.log"},
+         "headless file=- server=- name=- log=\"bot.log\""},
+        {{"--log-file=/var/log/my bot.log", "--headless", "b.cht"},
+         "headless file=\"b.cht\" server=- name=- log=\"/var/log/my bot.log\""},
     };
     for (const auto &c : cases) {
         const ParsedCommandLine r = ParseCommandLine(c.args);
@@ -67,6 +72,15 @@ TEST(CommandLine, RefusesOptionsOfTheOtherModeAndValuesOfFlags) {
          "--read-only works only with --headless",
          "Try 'velmochat --help'."},
         {{"--channel=Town"}, "--channel works only with --headless", "Try 'velmochat --help'."},
+        {{"--log-file", "w.log"},
+         "--log-file works only with --headless",
+         "Try 'velmochat --help'."},
+        {{"--headless", "--log-file"},
+         "--log-file needs a value",
+         "Try 'velmochat --headless --help'."},
+        {{"--headless", "--log-file="},
+         "--log-file cannot be empty",
+         "Try 'velmochat --headless --help'."},
         {{"--version=2"}, "--version takes no value", "Try 'velmochat --help'."},
         {{"--headless", "--read-only=yes"},
          "--read-only takes no value",
@@ -98,8 +112,8 @@ TEST(CommandLine, EachModeHelpListsItsOwnOptionsOnly) {
         EXPECT_NE(window.find(both), std::string::npos) << both;
         EXPECT_NE(headless.find(both), std::string::npos) << both;
     }
-    for (const char *only :
-         {"--name NAME", "--password PASSWORD", "--channel CHANNEL", "--read-only"}) {
+    for (const char *only : {"--name NAME", "--password PASSWORD", "--channel CHANNEL",
+                             "--read-only", "--log-file PATH", "velmochat-bot@NAME"}) {
         EXPECT_EQ(window.find(only), std::string::npos) << only;
         EXPECT_NE(headless.find(only), std::string::npos) << only;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <concepts>
@@ -443,6 +444,51 @@ TEST_F(HeadlessEndToEnd, TimedPhrasesAndAnOwnersTextFilePlay) {
     EXPECT_GE(std::count(bot->lines().begin(), bot->lines().end(), "<Bot> timed hello"), 1);
 }
 
+// --log-file: the screen lines, stamped, appended to what the file held; a
+// log that cannot be written (/dev/full) is reported once and the bot goes on.
+TEST_F(HeadlessEndToEnd, LogFileAppendsStampedLinesAndAFullDiskDoesNotStopTheBot) {
+    ChatServerProcess server;
+    ASSERT_TRUE(server.started()) << server.error();
+    const std::string logPath = dir / "bot.log";
+    ASSERT_TRUE(WriteTextFile(logPath, "2026-01-01 00:00:00 an earlier run\n"));
+
+    for (const std::string &log : {logPath, std::string("/dev/full")}) {
+        SCOPED_TRACE(log);
+        auto bot = StartBot(server.port(), {"--log-file", log});
+        ASSERT_TRUE(bot->started());
+        ASSERT_TRUE(bot->waitForLine("In channel BotHome.", 15000)) << bot->transcript();
+        LineClient ann = JoinBotHome(server.port(), "Ann");
+        ASSERT_TRUE(ann.sendLine("ping one"));
+        ASSERT_TRUE(bot->waitForLine("<Bot> pong one Ann")) << bot->transcript();
+        ASSERT_TRUE(bot->signal(SIGTERM));
+        EXPECT_EQ(bot->wait(), 0) << bot->transcript();
+        const std::string err = bot->errText();
+        const std::string report = "velmochat: cannot write to the log file /dev/full";
+        if (log == "/dev/full") {
+            EXPECT_NE(err.find(report), std::string::npos) << bot->transcript();
+            EXPECT_EQ(err.find(report), err.rfind(report)) << "reported more than once\n" << err;
+            continue;
+        }
+        EXPECT_EQ(err.find(report), std::string::npos) << err;
+
+        // The earlier run's line, then each screen line as stdout had it,
+        // after a "YYYY-MM-DD HH:MM:SS " stamp.
+        const std::vector<std::string> logged = FileLines(logPath);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.front(), "2026-01-01 00:00:00 an earlier run");
+        std::vector<std::string> unstamped;
+        for (size_t i = 1; i < logged.size(); ++i) {
+            const std::string &l = logged[i];
+            const bool stamped = l.size() >= 20 && l[4] == '-' && l[7] == '-' && l[10] == ' ' &&
+                                 l[13] == ':' && l[16] == ':' && l[19] == ' ' &&
+                                 std::all_of(l.begin(), l.begin() + 4, ::isdigit);
+            EXPECT_TRUE(stamped) << l;
+            unstamped.push_back(l.substr(std::min<size_t>(20, l.size())));
+        }
+        EXPECT_EQ(unstamped, bot->lines());
+    }
+}
+
 TEST_F(HeadlessEndToEnd, CommandLineErrorsHelpAndAnUnreadableChatFile) {
     struct Case {
         std::vector<std::string> args;
@@ -458,6 +504,11 @@ TEST_F(HeadlessEndToEnd, CommandLineErrorsHelpAndAnUnreadableChatFile) {
          1,
          "",
          "cannot load the chat file"},
+        {{"--headless", chatFile, "--server", "127.0.0.1:1", "--log-file", dir / "no/such/b.log"},
+         1,
+         "",
+         "velmochat: cannot open the log file"},
+        {{"--headless", "--log-file="}, 2, "", "--log-file cannot be empty"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[1]);
