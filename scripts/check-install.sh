@@ -23,7 +23,9 @@ need() { command -v "$1" >/dev/null || fail "$1 is missing (scripts/install-deps
 
 tmp=$(mktemp -d)
 server_pid=
+bot_pid=
 cleanup() {
+  if [ -n "$bot_pid" ]; then kill "$bot_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
@@ -151,6 +153,13 @@ check_tree() {
   version=$(cd "$tmp/home" && "${env[@]}" velmochat --version) || fail "velmochat --version failed"
   [[ "$version" == "VelmoChat "* ]] || fail "velmochat --version printed '$version'"
   ok "installed velmochat --version: $version"
+  # One version everywhere: the program's, the metadata's release, the manual's.
+  local v=${version#VelmoChat }
+  grep -qF "<release version=\"$v\"" "$root/usr/share/metainfo/io.github.velmochat.velmochat.metainfo.xml" ||
+    fail "the AppStream release is not $v"
+  zcat "$root/usr/share/man/man1/velmochat.1.gz" | head -n 1 | grep -qF "\"VelmoChat $v\"" ||
+    fail "the manual page is not of version $v"
+  ok "the metadata and the manual name version $v"
   (cd "$tmp/home" && "${env[@]}" velmochat-server --help) | grep -q "small local chat server for trying" ||
     fail "velmochat-server --help does not say what it is"
 
@@ -160,12 +169,33 @@ check_tree() {
   read -r -t 20 port <"$tmp/port" || fail "velmochat-server --port 0 printed no port"
   [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -gt 0 ] && [ "$port" -le 65535 ] ||
     fail "velmochat-server --port 0 printed '$port'"
-  kill -TERM "$server_pid"
+  ok "installed velmochat-server --port 0 listens on port $port"
+
+  # The installed bot logs on to the installed server, logging to a file.
+  (cd "$tmp/home" && exec "${env[@]}" velmochat --headless --server "127.0.0.1:$port" \
+    --name Checker --log-file "$tmp/bot.log" >"$tmp/bot.out" 2>"$tmp/bot.err") &
+  bot_pid=$!
+  local i
+  for ((i = 0; i < 200; i++)); do
+    grep -q ' In channel ' "$tmp/bot.log" 2>/dev/null && break
+    kill -0 "$bot_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} In channel ' "$tmp/bot.log" 2>/dev/null ||
+    { cat "$tmp/bot.out" "$tmp/bot.err" >&2; fail "the installed bot did not log on (or log it)"; }
   local rc=0
+  kill -TERM "$bot_pid"
+  wait "$bot_pid" || rc=$?
+  bot_pid=
+  [ "$rc" -eq 0 ] || { cat "$tmp/bot.err" >&2; fail "velmochat --headless exited $rc after SIGTERM"; }
+  ok "installed velmochat --headless logged on to it, logged to a file and stopped on SIGTERM"
+
+  rc=0
+  kill -TERM "$server_pid"
   wait "$server_pid" || rc=$?
   server_pid=
   [ "$rc" -eq 0 ] || fail "velmochat-server exited $rc after SIGTERM"
-  ok "installed velmochat-server --port 0 listened on port $port and stopped on SIGTERM"
+  ok "installed velmochat-server stopped on SIGTERM"
 }
 
 check_package() {
@@ -199,6 +229,10 @@ check_package() {
   grep -qx 'ExecStart=/usr/bin/velmochat --headless %h/.config/VelmoChat/bots/%i.cht' \
     "$tmp/x/usr/lib/systemd/user/velmochat-bot@.service" || fail "the packaged unit's ExecStart"
   ok "the packaged unit runs /usr/bin/velmochat"
+  local shown
+  shown=$("$tmp/x/usr/bin/velmochat" --version)
+  [ "$shown" = "VelmoChat $version" ] || fail "the package is $version, the program says '$shown'"
+  ok "the package's version is the program's: $shown"
 
   lintian --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 || true
   grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  lintian: /' || true
