@@ -23,7 +23,13 @@ TfrmChat::TfrmChat(EventLoop &loop, ChatView &view, TfrmChatOptions options)
                                         : std::make_unique<TChatInterface>(loop)),
       bcChat_(loop), botHost_(*this), windowSession_(*this), playerHost_(*this),
       persistenceHost_(*this), engine_(botData_, botHost_), player_(loop, playerHost_),
-      persistence_(persistenceHost_, player_, std::move(options.SettingsFile)) {
+      persistence_(persistenceHost_, player_, std::move(options.SettingsFile)),
+      ownDesktop_(options.Desktop ? nullptr : std::make_unique<SystemShell>()),
+      desktop_(options.Desktop ? options.Desktop : ownDesktop_.get()),
+      launcher_(
+          *desktop_,
+          [this] { return RegistryFile::BesideSettings(persistence_.SettingsFile()).Path(); },
+          [this](const std::string &text) { view_.ShowMessage(text); }) {
     BindEvents();
     view_.AttachUserList(*this);
     FormCreate();

@@ -23,6 +23,7 @@
 #include "client/ChatFormHosts.h"
 #include "client/ChatView.h"
 #include "client/Macros.h"
+#include "client/GameLaunch.h"
 #include "client/Persistence.h"
 #include "client/TextFilePlayer.h"
 #include "client/UserCommands.h"
@@ -45,6 +46,9 @@ struct TfrmChatOptions {
     std::unique_ptr<TChatInterface> Connection;
     // The settings file; empty gives Persistence::DefaultSettingsFile().
     std::string SettingsFile;
+    // What starts browsers and programs; null gives a SystemShell (tests pass
+    // a recording stand-in). Must outlive the window.
+    Shell *Desktop = nullptr;
 };
 
 class TfrmChat final : public UserListModel {
@@ -199,6 +203,26 @@ class TfrmChat final : public UserListModel {
     // persistence flows.
     void SetSettingsChanged() { persistence_.SettingsChanged = true; }
 
+    // --- the web, the launch window, help and about (ChatFormWeb.cpp) -----------------------
+    void SendURL1Click(); // mnuUser: the send dialog for the selected lstUser entry
+    void SendURL2Click(); // mnuUserDef: the same for the selected lstDef entry
+    // The send dialog's Ok: sends the peer URL line to target and reports it.
+    // Returns why the address was refused (nothing sent), empty when sent.
+    std::string SendUrl(const std::string &target, const std::string &typed);
+    void btnLaunchClick();
+    void btnToolsClick();    // shows the tool strip
+    void btnMinimizeClick(); // minimises it
+    // Shows or minimises the tool strip and keeps the choice in ShowToolBar
+    // (saved with the chat file, but not a change that asks to be saved); the
+    // buttons then give the entry line the focus, a loaded chat file does not.
+    void ShowToolStrip(bool show);
+    void Image1Click();   // also Label1: the service's web site
+    void btnHelpClick();  // also Help1 (F1)
+    void btnAboutClick(); // also About1
+    // The launch window's pictures.
+    GameLauncher &Launcher() { return launcher_; }
+    Shell &Desktop() { return *desktop_; }
+
   private:
     friend class TfrmChatBotHost;
     friend class TfrmChatWindowSession;
@@ -247,6 +271,9 @@ class TfrmChat final : public UserListModel {
     TUserCommands commands_{*this};
     TWhisperWindows whispers_{*this};
     TMacros macros_{*this};
+    std::unique_ptr<Shell> ownDesktop_;
+    Shell *desktop_;
+    GameLauncher launcher_;
 
     TUserList lstUser_;
     bool allowClose_ = false;

@@ -4,7 +4,6 @@
 
 #include "bot/UrlExchange.h"
 #include "client/ChatForm.h"
-#include "platform/ShellOpen.h"
 
 #include <chrono>
 
@@ -108,7 +107,7 @@ void TfrmChatWindowSession::OfferUrl(const std::string &user, const std::string 
         return;
     // The engine only hands over http:// and https:// addresses; the opener
     // gets the address as one argument, never through a shell.
-    if (!OpenInBrowser(address))
+    if (!form_.Desktop().OpenUrl(address))
         form_.View().ShowMessage("Could not start the web browser for " + address);
 }
 
@@ -179,7 +178,7 @@ void TfrmChatFilesHost::ApplyShowHints(bool show) {
 }
 
 void TfrmChatFilesHost::ShowToolBar(bool show) {
-    form_.View().ShowToolBar(show);
+    form_.ShowToolStrip(show);
 }
 
 void TfrmChatFilesHost::ApplyColors(const TChatSettings &) {

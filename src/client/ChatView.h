@@ -192,7 +192,7 @@ class ChatView {
     // StatusBar1: panel 0 connection state, panel 1 the current chat file.
     virtual void SetStatusText(int panel, const std::string &text) = 0;
     virtual void SetShowHints(bool show) = 0;
-    // The launch window's tool strip: shown (btnTools) or minimised (btnMinimize).
+    // The main window's tool strip: shown (btnTools) or minimised (btnMinimize).
     virtual void ShowToolBar(bool) {}
     virtual void ApplyColors(const TWindowColors &colors) = 0;
     virtual TWindowLayout Layout() const = 0;
@@ -277,6 +277,16 @@ class ChatView {
     virtual void SetWhisperEntryText(ScreenId screen, const std::string &text) = 0;
     // Gives edWenter the focus, caret at the end, nothing selected.
     virtual void FocusWhisperEntry(ScreenId screen) = 0;
+
+    // --- windows of their own (a front-end without them leaves them out) ---------------
+    // The send dialog TfrmUrl for target, modal; its Ok calls TfrmChat::SendUrl.
+    virtual void OpenSendUrlDialog(const std::string &) {}
+    // Shows the launch window TfrmToolBar (modeless, on top).
+    virtual void ShowLaunchWindow() {}
+    // The help window TfrmHelp on a topic (client/HelpTopics.h), modal.
+    virtual void ShowHelp(int) {}
+    // The about box TfrmAbout, modal.
+    virtual void ShowAbout() {}
 };
 
 } // namespace velmo

@@ -149,6 +149,12 @@ class FakeView : public ChatView {
     };
     std::map<ScreenId, WhisperWindowState> whisperWindows;
     std::vector<ScreenId> whisperWindowsCreated;          // in order
+    // Windows of their own: the send dialog's targets, launch window shows,
+    // help topics, about boxes.
+    std::vector<std::string> sendUrlDialogs;
+    int launchWindowShows = 0;
+    std::vector<int> helpTopics;
+    int aboutBoxes = 0;
     std::map<ScreenId, std::vector<std::string>> history; // shown scroll-back views
     std::map<ScreenId, TColor> historyTextColor;
 
@@ -265,6 +271,11 @@ class FakeView : public ChatView {
         ++focusCount;
         log.push_back("focus");
     }
+
+    void OpenSendUrlDialog(const std::string &target) override { sendUrlDialogs.push_back(target); }
+    void ShowLaunchWindow() override { ++launchWindowShows; }
+    void ShowHelp(int topic) override { helpTopics.push_back(topic); }
+    void ShowAbout() override { ++aboutBoxes; }
 
     void ShowMessage(const std::string &text) override {
         messages.push_back(text);

@@ -62,3 +62,28 @@ TEST(ShellOpen, AMissingOpenerIsReportedNotFatal) {
     EXPECT_FALSE(velmo::OpenInBrowser("http://example.com/"));
     ::unsetenv("VELMO_OPENER");
 }
+
+TEST(ShellOpen, AProgramGetsItsArgumentsAsTheyAre) {
+    RecordingOpener recorder; // its script records its arguments
+    const fs::path script = recorder.dir / "opener.sh";
+    const std::vector<std::string> argv = {script.string(), "/games/Star Craft/StarCraft.exe",
+                                           "$(id);x"};
+    ASSERT_TRUE(velmo::StartProgram(argv));
+    EXPECT_EQ(recorder.Recorded(), "/games/Star Craft/StarCraft.exe\n$(id);x\n");
+    EXPECT_FALSE(velmo::StartProgram({}));
+    EXPECT_FALSE(velmo::StartProgram({"/nonexistent/velmo-program"}));
+}
+
+TEST(ShellOpen, ProgramsAreFoundOnThePath) {
+    RecordingOpener recorder;
+    const char *old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", ("/nonexistent:" + recorder.dir.string()).c_str(), 1);
+    EXPECT_TRUE(velmo::IsOnPath("opener.sh"));
+    std::ofstream(recorder.dir / "plain") << "not a program\n";
+    EXPECT_FALSE(velmo::IsOnPath("plain")); // there, but not executable
+    EXPECT_FALSE(velmo::IsOnPath("velmo-no-such-program"));
+    EXPECT_FALSE(velmo::IsOnPath(""));
+    EXPECT_FALSE(velmo::IsOnPath((recorder.dir / "opener.sh").string())); // a path, not a name
+    ::setenv("PATH", saved.c_str(), 1);
+}

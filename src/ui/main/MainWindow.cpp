@@ -9,6 +9,7 @@
 #include "ui/main/ToolGlyphs.h"
 #include "ui/main/UserListDelegate.h"
 #include "ui/main/Whisper.h"
+#include "ui/web/ToolBar.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -111,21 +112,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
     // The window sees every key before its controls.
     qApp->installEventFilter(this);
+    frmToolBar = new TfrmToolBar(this);
 
     resize(640, 481);
     Splitter1->setSizes({640 - kUserPanelWidth, kUserPanelWidth});
     Splitter2->setSizes({481 - kWhisperScreenHeight, kWhisperScreenHeight});
     Splitter3->setSizes({200, kCustomListHeight});
-
-    // Behaviour that later parts of the program bring: present, but disabled
-    // until it is wired.
-    for (const char *name : {// help and about
-                             "Help1", "About1", "btnHelp", "btnAbout",
-                             // launch window and tool strip
-                             "btnLaunch", "btnMinimize", "btnTools",
-                             // the send-URL dialog
-                             "SendURL1", "SendURL2"})
-        SetAvailable(QString::fromLatin1(name), false);
 }
 
 MainWindow::~MainWindow() {
@@ -196,6 +188,9 @@ void MainWindow::BuildToolStrip() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(GlobePicture(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Both open the service's web site.
+    Label1->setCursor(Qt::PointingHandCursor);
+    Image1->setCursor(Qt::PointingHandCursor);
     infoColumn->addWidget(Label1, 0, Qt::AlignHCenter);
     infoColumn->addWidget(Image1, 0, Qt::AlignHCenter);
     row->addWidget(info);

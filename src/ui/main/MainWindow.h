@@ -40,6 +40,7 @@ class TfrmConnect;
 class TfrmMacro;
 class TfrmText;
 class TfrmWhisper;
+class TfrmToolBar;
 class UserListDelegate;
 
 class MainWindow : public QMainWindow, public ChatView {
@@ -178,6 +179,14 @@ class MainWindow : public QMainWindow, public ChatView {
     std::string WhisperEntryText(ScreenId screen) const override;
     void SetWhisperEntryText(ScreenId screen, const std::string &text) override;
     void FocusWhisperEntry(ScreenId screen) override;
+    // The web side, help and about (MainWindowWeb.cpp).
+    void ShowToolBar(bool show) override;
+    void OpenSendUrlDialog(const std::string &target) override;
+    void ShowLaunchWindow() override;
+    void ShowHelp(int topic) override;
+    void ShowAbout() override;
+    // The launch window, created with the main window and only shown and hidden.
+    TfrmToolBar *frmToolBar = nullptr;
 
     // The screen a ScreenId names; null for a whisper window that is not open.
     ChatScreenWidget *Screen(ScreenId screen) const;

@@ -5,14 +5,17 @@
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Connect.h"
 #include "ui/main/TextFiles.h"
+#include "ui/web/ToolBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -73,6 +76,16 @@ void MainWindow::SetForm(TfrmChat *form) {
     // btnLock has no action: it only changes what Send and Enter do.
     BindCommands();
     ConnectConfigDialogs();
+    click(btnLaunch, &TfrmChat::btnLaunchClick);
+    click(btnMinimize, &TfrmChat::btnMinimizeClick);
+    click(btnTools, &TfrmChat::btnToolsClick);
+    click(btnHelp, &TfrmChat::btnHelpClick);
+    click(btnAbout, &TfrmChat::btnAboutClick);
+    item("Help1", &TfrmChat::btnHelpClick);
+    item("About1", &TfrmChat::btnAboutClick);
+    item("SendURL1", &TfrmChat::SendURL1Click);
+    item("SendURL2", &TfrmChat::SendURL2Click);
+    frmToolBar->SetLauncher(form ? &form->Launcher() : nullptr);
 }
 
 void MainWindow::btnTextClick() {
@@ -157,6 +170,11 @@ bool MainWindow::IsMenuShortcut(const QKeyEvent *event) const {
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease && (watched == Image1 || watched == Label1) &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Invoke(&TfrmChat::Image1Click); // "Connected to" and its picture: the service's site
+        return true;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || passingOnKey_)
         return QMainWindow::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -238,6 +256,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     // A modal dialog left open would keep the program running without its window.
     if (frmText)
         frmText->reject();
+    frmToolBar->hide();
     event->accept();
 }
 
