@@ -332,6 +332,48 @@ class WebWindowsTest : public QObject {
         QCOMPARE(title, QStringLiteral("About VelmoChat"));
         QCOMPARE(size, QSize(492, 317));
     }
+
+    // Not a test: with VELMO_SHOT_DIR set, run under an X server (xvfb-run,
+    // QT_QPA_PLATFORM=xcb), it shows each window and saves a screenshot of the
+    // screen there, for a look by eye.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("VELMO_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VELMO_SHOT_DIR not set");
+        const auto shot = [&](const char *name) {
+            QTest::qWait(400);
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               QDir(dir).filePath(QString::fromLatin1(name))});
+        };
+        Window t;
+        t.ShowAndWait();
+        MainWindow &w = t.w;
+        t.w.move(20, 20);
+        t.conn->FakeConnect();
+        t.form->btnLogonClick();
+        shot("main.png");
+        QTest::mouseClick(w.btnMinimize, Qt::LeftButton);
+        shot("strip-minimised.png");
+        QTest::mouseClick(w.btnTools, Qt::LeftButton);
+        QTest::mouseClick(w.btnLaunch, Qt::LeftButton);
+        shot("launch.png");
+        w.frmToolBar->hide();
+        for (int topic : {1, 2, 3}) {
+            TfrmHelp help(topic, &w);
+            help.show();
+            shot(QStringLiteral("help%1.png").arg(topic).toLatin1().constData());
+        }
+        {
+            TfrmAbout about(TfrmChat::kVersion, &w);
+            about.show();
+            shot("about.png");
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/page"));
+        TfrmUrl url("Bob", nullptr, &w);
+        url.show();
+        shot("url.png");
+    }
 };
 
 QTEST_MAIN(WebWindowsTest)
