@@ -4,6 +4,7 @@
 #include "client/ChatForm.h"
 #include "client/FakeConnection.h"
 #include "client/FakeShell.h"
+#include "platform/Version.h"
 #include "support/LineClient.h"
 #include "ui/ScreenRuns.h"
 #include "ui/help/About.h"
@@ -365,7 +366,7 @@ class WebWindowsTest : public QObject {
             shot(QStringLiteral("help%1.png").arg(topic).toLatin1().constData());
         }
         {
-            TfrmAbout about(TfrmChat::kVersion, &w);
+            TfrmAbout about(kProgramVersion, &w);
             about.show();
             shot("about.png");
         }

@@ -14,6 +14,7 @@ class TfrmAbout : public QDialog {
     Q_OBJECT
 
   public:
+    // version: the program's version (kProgramVersion of platform/Version.h).
     explicit TfrmAbout(const std::string &version, QWidget *parent = nullptr);
 
     QLabel *Label4 = nullptr; // the version line

@@ -3,6 +3,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "client/ChatForm.h"
+#include "platform/Version.h"
 #include "ui/help/About.h"
 #include "ui/help/Help.h"
 #include "ui/web/ToolBar.h"
@@ -72,7 +73,7 @@ void MainWindow::ShowHelp(int topic) {
 }
 
 void MainWindow::ShowAbout() {
-    TfrmAbout about(TfrmChat::kVersion, this);
+    TfrmAbout about(kProgramVersion, this);
     RunModal(about);
     FocusEntry();
 }
