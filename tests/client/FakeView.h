@@ -148,7 +148,7 @@ class FakeView : public ChatView {
         TWhisperColors colors;
     };
     std::map<ScreenId, WhisperWindowState> whisperWindows;
-    std::vector<ScreenId> whisperWindowsCreated;          // in order
+    std::vector<ScreenId> whisperWindowsCreated; // in order
     // Windows of their own: the send dialog's targets, launch window shows,
     // help topics, about boxes.
     std::vector<std::string> sendUrlDialogs;

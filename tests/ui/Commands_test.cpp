@@ -133,16 +133,16 @@ class CommandsTest : public QObject {
         w.mnuUserDef->close();
         QCOMPARE(w.edEntry->text(), QStringLiteral("Carl"));
 
-        // "Send UR&L" waits for its dialog: shown with its caption, disabled.
+        // "Send UR&L" opens its dialog (tests/ui/WebWindows_test.cpp).
         for (const char *name : {"SendURL1", "SendURL2"}) {
             QAction *a = w.Action(QString::fromLatin1(name));
             QCOMPARE(a->text(), QStringLiteral("Send UR&L"));
-            QVERIFY(!a->isEnabled());
+            QVERIFY(a->isEnabled());
         }
-        // Every other popup item is live.
+        // Every popup item is live.
         for (QMenu *menu : {w.mnuUser, w.mnuUserDef, w.mnuChat})
             for (QAction *a : menu->actions())
-                if (!a->isSeparator() && !a->objectName().startsWith(QStringLiteral("SendURL")))
+                if (!a->isSeparator())
                     QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
 

@@ -9,6 +9,7 @@
 #include "ui/ScreenRuns.h"
 #include "ui/help/About.h"
 #include "ui/help/Help.h"
+#include "ui/main/ChatScreenWidget.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/QtEventLoop.h"
 #include "ui/web/ToolBar.h"
@@ -174,7 +175,8 @@ class WebWindowsTest : public QObject {
 
         // The server's echo of our own line stays off the whisper screen.
         QTest::qWait(300);
-        QVERIFY(w.WhisperScreen->document()->toPlainText().indexOf(QStringLiteral("/url")) < 0);
+        for (const std::string &line : w.WhisperScreen->Lines())
+            QVERIFY2(line.find("/url") == std::string::npos, line.c_str());
 
         // Cancel sends nothing.
         WithNextModal<TfrmUrl>([](TfrmUrl *d) {
