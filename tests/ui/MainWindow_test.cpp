@@ -283,7 +283,11 @@ class MainWindowTest : public QObject {
         t.conn->FakeConnect();
         QVERIFY(w.btnLogon->isEnabled());
         QVERIFY(w.Action(QStringLiteral("Logon1"))->isEnabled());
-        // What comes with later work stays disabled whatever the window asks.
+        // Every item is wired: nothing is held back beyond the state table.
+        QVERIFY2(w.UnavailableItems().isEmpty(), qPrintable(w.UnavailableItems().join(u' ')));
+        // An item held back stays disabled whatever the window asks.
+        w.SetAvailable(QStringLiteral("Help1"), false);
+        w.SetAvailable(QStringLiteral("btnAbout"), false);
         w.SetEnabled(Control::Help1, true);
         w.SetEnabled(Control::btnAbout, true);
         QVERIFY(!w.Action(QStringLiteral("Help1"))->isEnabled());

@@ -62,7 +62,7 @@ class SetupDialogTest : public QObject {
         QStringList tabs, servers, actions;
         QString title, server, name, password;
         int page = -1, delay = 0, action = -1, serverCount = 0, special = -1;
-        bool editable = false, helpEnabled = true, pics = false, hint = false, url = false,
+        bool editable = false, helpEnabled = false, pics = false, hint = false, url = false,
              doResponse = true, channelHidden = false;
         Open(t, [&](TfrmSetup *d) {
             title = d->windowTitle();
@@ -110,7 +110,7 @@ class SetupDialogTest : public QObject {
         QCOMPARE(action, 0);
         QCOMPARE(delay, 4);
         QCOMPARE(special, 0);
-        QVERIFY(!helpEnabled); // until the help window exists
+        QVERIFY(helpEnabled);
         QVERIFY(pics && hint && url && !doResponse);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/Version.h"
 #include "support/LineClient.h"
 #include "ui/ScreenRuns.h"
+#include "ui/dialogs/Setup.h"
 #include "ui/help/About.h"
 #include "ui/help/Help.h"
 #include "ui/main/ChatScreenWidget.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -314,6 +317,38 @@ class WebWindowsTest : public QObject {
         // Any other number: no box at all.
         TfrmHelp none(9);
         QVERIFY(!none.ShownMemo());
+    }
+
+    void theSetupDialogsHelpOpensOnThePageOnShow() {
+        Window t;
+        t.ShowAndWait();
+        MainWindow &w = t.w;
+        QStringList headings;
+        WithNextModal<TfrmSetup>([&](TfrmSetup *d) {
+            QVERIFY(d->btnHelp->isEnabled());
+            QShortcut *f1 = nullptr;
+            for (QShortcut *s : d->findChildren<QShortcut *>())
+                if (s->key() == QKeySequence(Qt::Key_F1))
+                    f1 = s;
+            QVERIFY(f1);
+            for (int page : {4, 0, 5}) {
+                d->pcSetup->setCurrentIndex(page);
+                WithNextModal<TfrmHelp>([&](TfrmHelp *h) {
+                    headings << h->ShownMemo()->toPlainText().section(QLatin1Char('\n'), 0, 0);
+                    h->btnDone->click();
+                });
+                if (page == 5)
+                    d->btnHelp->click(); // returns once the help window is closed
+                else
+                    emit f1->activated(); // the dialog's F1
+                QTRY_COMPARE(QApplication::activeModalWidget(), d);
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w.btnConfigure, Qt::LeftButton);
+        QCOMPARE(headings, (QStringList{QStringLiteral("Setup Screen (Channel op) Help"),
+                                        QStringLiteral("Setup Screen (connection) Help"),
+                                        QStringLiteral("Setup Screen (Timers) Help")}));
     }
 
     void aboutShowsTheVersion() {

@@ -26,8 +26,8 @@ class TfrmSetup : public QDialog {
   public:
     TfrmSetup(SetupModel &model, QWidget *parent = nullptr);
 
-    // Opens the help window on a topic (1 .. 7). Until it is set, "&Help" and
-    // F1 stay disabled.
+    // Opens the help window on a topic (1 .. 7; ui/help/Help.h's OpenHelp in
+    // the program). Until it is set, "&Help" and F1 stay disabled.
     void SetHelp(std::function<void(int topic)> openHelp);
 
     QTabWidget *pcSetup = nullptr;

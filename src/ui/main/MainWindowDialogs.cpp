@@ -10,6 +10,7 @@
 #include "ui/dialogs/Channel.h"
 #include "ui/dialogs/Color.h"
 #include "ui/dialogs/Setup.h"
+#include "ui/help/Help.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/FontRecord.h"
 
@@ -106,6 +107,7 @@ void MainWindow::btnConfigureClick() {
     SetupModel model(host);
     {
         TfrmSetup dialog(model, this);
+        dialog.SetHelp([&dialog](int topic) { OpenHelp(&dialog, topic); });
         RunModal(dialog);
     }
     FocusEntry();
