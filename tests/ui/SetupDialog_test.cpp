@@ -280,7 +280,7 @@ class SetupDialogTest : public QObject {
         Open(t, [&](TfrmSetup *d) {
             connection = walk(d, d->edName, 8);
             d->pcSetup->setCurrentIndex(5);
-            timers = walk(d, d->options[size_t(SetupOption::DoTimer)], 8);
+            timers = walk(d, d->options[size_t(SetupOption::DoTimer)], 9);
             d->reject();
         });
         QCOMPARE(connection,
@@ -288,12 +288,12 @@ class SetupDialogTest : public QObject {
                               QStringLiteral("cbServer"), QStringLiteral("lstOwner"),
                               QStringLiteral("edOwner"), QStringLiteral("btnAddOwner"),
                               QStringLiteral("btnDeleteOwner"), QStringLiteral("btnClearOwner")}));
-        // lstInterval is no tab stop, nor is the disabled "&Help".
-        QCOMPARE(timers,
-                 (QStringList{QStringLiteral("cbDoTimer"), QStringLiteral("lstTimePhrase"),
-                              QStringLiteral("edTime"), QStringLiteral("seTimer"),
-                              QStringLiteral("btnTimeAdd"), QStringLiteral("btnTimeDelete"),
-                              QStringLiteral("btnTimeClear"), QStringLiteral("btnCancel")}));
+        // lstInterval is no tab stop; "&Help" (wired in the program's window) is.
+        QCOMPARE(timers, (QStringList{QStringLiteral("cbDoTimer"), QStringLiteral("lstTimePhrase"),
+                                      QStringLiteral("edTime"), QStringLiteral("seTimer"),
+                                      QStringLiteral("btnTimeAdd"), QStringLiteral("btnTimeDelete"),
+                                      QStringLiteral("btnTimeClear"), QStringLiteral("btnHelp"),
+                                      QStringLiteral("btnCancel")}));
     }
 
     void helpOpensThePagesTopicOnceItIsWired() {
