@@ -11,7 +11,7 @@ BUILD_BENCH := build-bench
 
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
 
-.PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz clean
+.PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz fuzz-run clean
 
 all: build
 
@@ -69,11 +69,28 @@ run: build
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=OFF -DVELMO_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
-	@for b in $(BUILD_BENCH)/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD_BENCH)/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || exit 1; \
+	done
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_GUI=OFF -DVELMO_TESTS=OFF -DVELMO_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+# Runs every fuzz target for SECONDS seconds, one after the other. Each starts
+# from its seeds in fuzz/corpus/NAME (real server lines and files) and keeps
+# what it finds in $(BUILD_FUZZ)/corpus/NAME, so the tree stays clean.
+SECONDS ?= 60
+fuzz-run: fuzz
+	@for t in $(BUILD_FUZZ)/fuzz_*; do \
+	  [ -f "$$t" ] && [ -x "$$t" ] || continue; \
+	  n=$${t##*/fuzz_}; mkdir -p $(BUILD_FUZZ)/corpus/$$n fuzz/corpus/$$n; \
+	  echo "== $$n ($(SECONDS) s)"; \
+	  "$$t" -max_total_time=$(SECONDS) -max_len=20000 -rss_limit_mb=2048 -print_final_stats=1 \
+	    $(BUILD_FUZZ)/corpus/$$n fuzz/corpus/$$n 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==ERROR)|SUMMARY'; \
+	  [ $${PIPESTATUS[0]} -eq 0 ] || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_BENCH)

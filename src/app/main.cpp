@@ -39,7 +39,7 @@ int RunWindow(int argc, char **argv, const velmo::CommandLineOptions &options) {
         form.Files().StartChatFile = *options.ChatFile;
     window.show();
     if (options.Server)
-        form.SetServer(*options.Server);
+        form.SetSessionServer(*options.Server); // never saved into the chat file
     const int rc = QApplication::exec();
     window.SetForm(nullptr);
     return rc;

@@ -174,6 +174,23 @@ void TfrmChat::SetServer(const std::string &server) {
     chatInterface_->Port = port;
 }
 
+void TfrmChat::SetSessionServer(const std::string &server) {
+    if (!storedServer_)
+        storedServer_ = Server();
+    SetServer(server);
+}
+
+std::string TfrmChat::StoredServer() const {
+    return storedServer_ ? *storedServer_ : Server();
+}
+
+void TfrmChat::SetStoredServer(const std::string &server) {
+    if (storedServer_)
+        *storedServer_ = server;
+    else
+        SetServer(server);
+}
+
 std::string TfrmChat::Server() const {
     const TChatInterface &ci = *chatInterface_;
     if (ci.Port == kDefaultPort)

@@ -97,6 +97,16 @@ class TfrmChat final : public UserListModel {
     void SetServer(const std::string &server);
     // The same the other way round: Address, with ":" + Port unless it is 6112.
     std::string Server() const;
+    // A server given on the command line: this session connects there, but
+    // the chat file's Server field keeps its own value (a save never writes
+    // the override into it, and a chat file loaded later does not replace it).
+    void SetSessionServer(const std::string &server);
+    // The server the chat file holds: the value kept aside while a session
+    // server is in force, else Server().
+    std::string StoredServer() const;
+    // A chat file's server arrives (loaded, New): under a session server it is
+    // only kept aside.
+    void SetStoredServer(const std::string &server);
 
     // --- window --------------------------------------------------------------------------
     // The window's first show: reads the settings file and the last chat file.
@@ -224,6 +234,8 @@ class TfrmChat final : public UserListModel {
     Shell &Desktop() { return *desktop_; }
 
   private:
+    // The chat file's server while a session server is in force.
+    std::optional<std::string> storedServer_;
     friend class TfrmChatBotHost;
     friend class TfrmChatWindowSession;
     friend class TfrmChatPlayerHost;

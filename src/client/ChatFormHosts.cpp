@@ -166,11 +166,11 @@ void TfrmChatFilesHost::SetPassword(const std::string &password) {
 }
 
 std::string TfrmChatFilesHost::Address() const {
-    return form_.Server();
+    return form_.StoredServer();
 }
 
 void TfrmChatFilesHost::SetAddress(const std::string &address) {
-    form_.SetServer(address);
+    form_.SetStoredServer(address);
 }
 
 void TfrmChatFilesHost::ApplyShowHints(bool show) {
@@ -232,7 +232,7 @@ void TfrmChatPersistenceHost::SetLogonData(const std::string &userName, const st
                                            const std::string &address) {
     form_.bcChat().UserName = userName;
     form_.bcChat().Password = password;
-    form_.SetServer(address);
+    form_.SetStoredServer(address);
 }
 
 void TfrmChatPersistenceHost::CustomUserListChanged() {

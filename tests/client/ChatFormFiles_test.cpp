@@ -347,6 +347,40 @@ TEST_F(ChatFormFilesTest, OpenChatFilePathAfterTheFirstShow) {
     EXPECT_EQ(view.status[1], file);
 }
 
+// The command line's --server is for this session only: the connection uses
+// it, a save keeps the chat file's own server, and a chat file opened later
+// leaves the session's server in place.
+TEST_F(ChatFormFilesTest, ASessionServerIsNeverSavedIntoTheChatFile) {
+    const std::string file = SavedChatFile("Bot.cht", "Ann", "AnnBot");
+    Start("[Last File]\r\nLast File=" + file + "\r\n");
+    const std::string fileServer = frm->Server();
+    frm->SetSessionServer("127.0.0.1:7000");
+    EXPECT_EQ(frm->Server(), "127.0.0.1:7000");
+    EXPECT_EQ(frm->StoredServer(), fileServer);
+
+    frm->BotData().OwnerList = {"Changed"};
+    frm->SetSettingsChanged();
+    frm->SaveConfig1Click();
+    EXPECT_FALSE(frm->Files().SettingsChanged);
+    auto serverIn = [&](const std::string &path) {
+        FakeView v;
+        TfrmChatOptions options;
+        options.SettingsFile = Path("check.ini");
+        TfrmChat check(loop, v, std::move(options));
+        EXPECT_TRUE(check.Files().OpenChatFilePath(path));
+        return check.Server();
+    };
+    EXPECT_EQ(serverIn(file), fileServer);
+
+    const std::string other = SavedChatFile("Other.cht", "Bob", "BobBot");
+    ASSERT_TRUE(frm->Files().OpenChatFilePath(other));
+    EXPECT_EQ(frm->Server(), "127.0.0.1:7000") << "still this session's server";
+    frm->SaveAs1Click(); // no answer: nothing happens
+    view.saveAnswers = {Path("Copy.cht")};
+    frm->SaveAs1Click();
+    EXPECT_EQ(serverIn(Path("Copy.cht")), serverIn(other));
+}
+
 // The first show reads the send queue's flood quota from [Flood]; without the
 // section the defaults hold, and saving the window's settings leaves it alone.
 TEST_F(ChatFormFilesTest, FirstShowReadsTheFloodQuota) {
