@@ -137,7 +137,7 @@ TEST(FloodQuotaEmote, AnEmoteCountsItsTextTwice) {
     }
 }
 
-// The design's pacing lets a line out at once and the next one at the very
+// The plain 1.5 s pacing lets a line out at once and the next one at the very
 // next tick, less than 1.5 s later: five lines could reach the server within
 // 4.6 s. The budget holds the fifth back.
 TEST_F(QuotaFixture, ALineSentAtOnceJustBeforeATickCounts) {
