@@ -3,8 +3,8 @@
 // a whisper window's round trip against the local chat server, the macro key
 // reaching both the macro and the focused control, and the macro dialog.
 #include "client/ChatForm.h"
-#include "client/FakeConnection.h"
 #include "support/LineClient.h"
+#include "ui/DialogTestSupport.h"
 #include "ui/ScreenRuns.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Macros.h"
@@ -37,27 +37,8 @@ using velmo::test::LastLine;
 
 namespace {
 
-struct Window {
-    explicit Window(bool fake = true) {
-        TfrmChatOptions options;
-        if (fake) {
-            auto c = std::make_unique<test::FakeConnection>(loop);
-            conn = c.get();
-            options.Connection = std::move(c);
-        }
-        options.SettingsFile =
-            QFile::encodeName(dir.filePath(QStringLiteral("VelmoChat.ini"))).toStdString();
-        form = std::make_unique<TfrmChat>(loop, w, std::move(options));
-        w.SetForm(form.get());
-    }
-    ~Window() {
-        w.SetForm(nullptr);
-        form.reset();
-    }
-    void ShowAndWait() {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
+struct Window : test::DialogWindow {
+    using DialogWindow::DialogWindow;
     // Logged on over the stand-in connection, in Lobby with Me, Bob and Ann;
     // lstDef holds Carl and Dora.
     void EnterLobby() {
@@ -71,11 +52,6 @@ struct Window {
         form->CustomUserListChanged();
         conn->sent.clear();
     }
-    QTemporaryDir dir;
-    QtEventLoop loop;
-    MainWindow w;
-    test::FakeConnection *conn = nullptr;
-    std::unique_ptr<TfrmChat> form;
 };
 
 // A right mouse click on a list's row, as the user does it: the context menu

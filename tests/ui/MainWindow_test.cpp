@@ -2,7 +2,7 @@
 // the keys, the connecting dialog, the owner-drawn user list, and a session
 // against the local chat server.
 #include "client/ChatForm.h"
-#include "client/FakeConnection.h"
+#include "ui/DialogTestSupport.h"
 #include "ui/ScreenRuns.h"
 #include "ui/main/ChatScreenWidget.h"
 #include "ui/main/Connect.h"
@@ -40,33 +40,7 @@ using velmo::test::Runs;
 namespace {
 
 // The window with a TfrmChat whose connection is a stand-in (or real).
-struct Window {
-    explicit Window(bool fake = true) {
-        TfrmChatOptions options;
-        if (fake) {
-            auto c = std::make_unique<test::FakeConnection>(loop);
-            conn = c.get();
-            options.Connection = std::move(c);
-        }
-        options.SettingsFile =
-            QFile::encodeName(dir.filePath(QStringLiteral("VelmoChat.ini"))).toStdString();
-        form = std::make_unique<TfrmChat>(loop, w, std::move(options));
-        w.SetForm(form.get());
-    }
-    ~Window() {
-        w.SetForm(nullptr);
-        form.reset();
-    }
-    void ShowAndWait() {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
-    QTemporaryDir dir;
-    QtEventLoop loop;
-    MainWindow w;
-    test::FakeConnection *conn = nullptr;
-    std::unique_ptr<TfrmChat> form;
-};
+using Window = test::DialogWindow;
 
 // "caption<TAB>shortcut" per item, "-" per separator.
 QStringList Items(const QMenu *menu) {
