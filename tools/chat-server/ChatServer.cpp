@@ -169,9 +169,13 @@ void ChatServer::readFrom(SessionId id, Connection &c) {
     if (n > 0) {
         const std::string before = options_.verbose ? world_.nameOf(id) : std::string();
         if (!world_.receive(id, std::string_view(buf, static_cast<std::size_t>(n)))) {
-            log("connection %llu dropped: not the chat protocol, or a line too long",
+            log("connection %llu dropped: not the chat protocol, a line too long, or a flood",
                 static_cast<unsigned long long>(id));
-            c.doomed = true;
+            // The user leaves now; what it was told (the quota's refusal) goes
+            // out before the connection closes.
+            world_.close(id);
+            c.draining = true;
+            c.drainDeadline = std::chrono::steady_clock::now() + options_.drainTime;
             return;
         }
         if (options_.verbose && before.empty()) {

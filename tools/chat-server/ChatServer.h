@@ -48,8 +48,9 @@ class ChatServer final : public Outbox {
         int fd = -1;
         std::string out; // unsent bytes from outOffset on
         std::size_t outOffset = 0;
-        bool draining = false; // the peer closed its side: send what is left, then close
-        bool doomed = false;   // close without further ado
+        bool draining =
+            false; // the peer closed its side, or is dropped: send what is left, then close
+        bool doomed = false; // close without further ado
         std::chrono::steady_clock::time_point drainDeadline{};
         std::size_t pending() const { return out.size() - outOffset; }
     };

@@ -65,7 +65,11 @@ bool ChatWorld::receive(SessionId id, std::string_view bytes) {
             s.state = State::AwaitName;
         }
     }
-    return s.lines.feed(bytes, [&](std::string_view line) { handleLine(s, line); });
+    const bool ok = s.lines.feed(bytes, [&](std::string_view line) {
+        if (!s.hungUp)
+            handleLine(s, line);
+    });
+    return ok && !s.hungUp;
 }
 
 void ChatWorld::close(SessionId id) {
@@ -101,6 +105,9 @@ void ChatWorld::handleLine(Session &s, std::string_view line) {
         line = cutBytes(line, MaxTalk);
         // The client ends its log-on with one more CR: empty lines say nothing.
         if (line.empty())
+            break;
+        // Commands are charged as talk is; a refused one does not run.
+        if (!chargeQuota(s, line))
             break;
         if (line.front() == '/')
             command(s, line);
@@ -175,6 +182,25 @@ int ChatWorld::accountNumberFor(const std::string &account) {
     if (accountNumbers_.size() < 100000)
         accountNumbers_[key] = number;
     return number;
+}
+
+bool ChatWorld::chargeQuota(Session &s, std::string_view text) {
+    const Clock::time_point now = options_.clock ? options_.clock() : Clock::now();
+    switch (s.quota.charge(text, now, options_.quota)) {
+    case QuotaVerdict::Accepted:
+        return true;
+    case QuotaVerdict::TooLong:
+        error(s, "Your line length quota has been exceeded!");
+        return false;
+    case QuotaVerdict::Refused:
+        error(s, "Your message quota has been exceeded!");
+        return false;
+    case QuotaVerdict::Dropped:
+        error(s, "Your message quota has been exceeded!");
+        s.hungUp = true;
+        return false;
+    }
+    return false;
 }
 
 // --- membership -------------------------------------------------------------------

@@ -6,9 +6,11 @@
 
 #include "Accounts.h"
 #include "LineBuffer.h"
+#include "Quota.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ struct WorldOptions {
     std::string defaultChannel = "Chat";
     std::optional<Accounts> accounts; // without: any name and password log on
     std::vector<std::string> banner;  // uncoded lines sent to every new connection
+    QuotaRules quota;                 // the flood quota (off unless enabled)
+    // The clock the quota reads; steady_clock when empty (tests set their own).
+    std::function<Clock::time_point()> clock;
 };
 
 class ChatWorld {
@@ -54,7 +59,8 @@ class ChatWorld {
     // A new connection.
     void open(SessionId id);
     // Bytes from a connection. Returns false when the connection must be
-    // dropped (not the chat protocol, or a line beyond MaxLine).
+    // dropped (not the chat protocol, a line beyond MaxLine, or a flood beyond
+    // the quota); what was sent to it before still goes out.
     bool receive(SessionId id, std::string_view bytes);
     // The connection is gone (or going): the user leaves. Unknown ids are ignored.
     void close(SessionId id);
@@ -81,6 +87,8 @@ class ChatWorld {
         bool away = false;
         std::string awayReason;
         std::vector<std::string> squelched; // lower-cased unique names
+        QuotaWindow quota;
+        bool hungUp = false; // the flood quota dropped it: nothing more is read
     };
 
     struct Channel {
@@ -128,6 +136,10 @@ class ChatWorld {
                          const Session &subject, std::string_view text) const;
     static bool squelches(const Session &viewer, const Session &subject);
     static std::string awayText(const Session &s);
+
+    // Charges a line (or an emote's text) to s's flood quota. False when it is
+    // refused; the refusal is sent, and a flood beyond the quota hangs s up.
+    bool chargeQuota(Session &s, std::string_view text);
 
     // --- talk and commands (ChatWorldCommands.cpp)
     void talk(Session &s, std::string_view text);

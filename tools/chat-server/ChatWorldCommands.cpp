@@ -96,6 +96,9 @@ void ChatWorld::cmdEmote(Session &s, std::string_view text) {
         error(s, "What do you want to emote?");
         return;
     }
+    // The emote's text is charged once more, on top of the whole command line.
+    if (!chargeQuota(s, text))
+        return;
     Channel *c = s.channel;
     if (c == nullptr || c->isVoid) {
         send(s, textLine("1023 EMOTE", s, s, text));

@@ -1,7 +1,7 @@
 // chat-server: the local chat server for VelmoChat's tests and `make run`.
 //
 //   chat-server [--port N] [--accounts FILE] [--channel NAME] [--banner TEXT]...
-//               [--exit-on-stdin-eof] [--verbose]
+//               [--quota[=L,S,W,M,D]] [--exit-on-stdin-eof] [--verbose]
 //
 // Listens on 127.0.0.1 (port 6112 unless told otherwise; 0 picks a free one)
 // and prints the port it listens on as the first line on standard output.
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,13 +42,22 @@ void usage(std::FILE *to, const std::string &name) {
     std::fprintf(
         to,
         "usage: %s [--port N] [--accounts FILE] [--channel NAME] [--banner TEXT]...\n"
-        "       %s [--exit-on-stdin-eof] [--verbose]\n"
+        "       %s [--quota[=L,S,W,M,D]] [--exit-on-stdin-eof] [--verbose]\n"
         "A small local chat server for trying the VelmoChat client and bot without an\n"
         "outside server (and for VelmoChat's tests).\n"
         "  --port N             listen on 127.0.0.1:N (default 6112; 0 picks a free port)\n"
         "  --accounts FILE      only these accounts log on; lines \"name password\"\n"
         "  --channel NAME       the channel users enter after log-on (default Chat)\n"
         "  --banner TEXT        an uncoded line sent to each new connection (repeatable)\n"
+        "  --quota[=L,S,W,M,D]  apply the flood quota PvPGN applies by default: every\n"
+        "                       line a user sends, commands included, costs one unit\n"
+        "                       per started W bytes (at least 1), an emote's text once\n"
+        "                       more; a line that brings the last S seconds to L units\n"
+        "                       is refused with \"Your message quota has been exceeded!\"\n"
+        "                       (it still counts), at D units the connection is dropped;\n"
+        "                       a line over M bytes is refused for its length and costs\n"
+        "                       nothing (M 0: no limit). Defaults 5,5,40,200,10; numbers\n"
+        "                       left out keep theirs (--quota=,,,0)\n"
         "  --exit-on-stdin-eof  stop when standard input ends (for test harnesses)\n"
         "  --verbose            log connections to standard error\n"
         "The port is printed as the first line on standard output.\n",
@@ -66,6 +76,51 @@ bool parsePort(const std::string &text, std::uint16_t &port) {
     if (value > 65535)
         return false;
     port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// "L,S,W,M,D" (lines, seconds, wrap, max line, dobae); a number left out
+// (empty, or missing at the end) keeps its default.
+bool parseQuota(const std::string &text, chatserver::QuotaRules &rules) {
+    struct Field {
+        unsigned min, max;
+        unsigned value;
+    };
+    Field fields[] = {{1, 1000, rules.lines},
+                      {1, 3600, static_cast<unsigned>(rules.window.count() / 1000)},
+                      {1, 4096, rules.wrapLine},
+                      {0, 4096, rules.maxLine},
+                      {1, 1000, rules.dobae}};
+    std::size_t field = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        if (field >= std::size(fields))
+            return false;
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (!part.empty()) {
+            if (part.size() > 5)
+                return false;
+            unsigned value = 0;
+            for (const char c : part) {
+                if (c < '0' || c > '9')
+                    return false;
+                value = value * 10 + static_cast<unsigned>(c - '0');
+            }
+            if (value < fields[field].min || value > fields[field].max)
+                return false;
+            fields[field].value = value;
+        }
+        ++field;
+        start = end + 1;
+    }
+    rules.lines = fields[0].value;
+    rules.window = std::chrono::seconds(fields[1].value);
+    rules.wrapLine = fields[2].value;
+    rules.maxLine = fields[3].value;
+    rules.dobae = fields[4].value;
     return true;
 }
 
@@ -136,6 +191,15 @@ int main(int argc, char **argv) {
                 return 2;
             }
             world.banner.push_back(value);
+        } else if (arg == "--quota") {
+            world.quota.enabled = true;
+            if (hasValue && !parseQuota(value, world.quota)) {
+                std::fprintf(stderr,
+                             "chat-server: bad quota '%s' (L 1-1000, S 1-3600, W 1-4096, "
+                             "M 0-4096, D 1-1000)\n",
+                             value.c_str());
+                return 2;
+            }
         } else if (arg == "--exit-on-stdin-eof" && !hasValue) {
             server.exitOnStdinEof = true;
         } else if (arg == "--verbose" && !hasValue) {
