@@ -48,10 +48,13 @@ constexpr int ReadinessWaitMs = 1000;
 constexpr int ConnectTickMs = 500;
 constexpr int ConnectPollMs = 200;     // how soon an abandoned connect thread notices
 constexpr int ConnectWaitSliceMs = 50; // Connect's wait for work between flag checks
-// A Send that cannot hand all its text to the system within this time fails
-// (OnSendError) instead of freezing the window thread behind a peer that has
-// stopped reading.
-constexpr int SendTimeOutSeconds = 5;
+// A Send that cannot hand all its text to the system within this time of the
+// loop's clock fails (OnSendError) instead of freezing the window thread behind
+// a peer that has stopped reading.
+constexpr int64_t SendTimeOutMs = 5000;
+// Send waits for room in steps of at most this long (real time), looking at
+// the loop's clock after each step.
+constexpr int64_t SendWaitStepMs = 50;
 const char *const NoResponseText = "No response from server.";
 
 // Worker threads that are still running (both kinds); tests wait for it to drop.
@@ -471,8 +474,8 @@ bool TChatInterface::Send(const std::string &text) {
     const int fd = chatThread_->fd;
     const char *p = text.data();
     size_t left = text.size();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(SendTimeOutSeconds);
+    // The deadline is on the loop's clock, so that a manual clock decides it.
+    const int64_t deadline = loop_.nowMs() + SendTimeOutMs;
     while (left > 0) {
         // MSG_NOSIGNAL: a peer that has gone must not end the process.
         const ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -484,13 +487,15 @@ bool TChatInterface::Send(const std::string &text) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The socket's buffer is full: wait for room, but not forever.
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
+            // The socket's buffer is full: wait for room, but not forever. The
+            // wait runs no other work (a timer's send must not cut into this
+            // one); poll returns at once only when there is room or an error,
+            // which the next send takes, so the steps never spin.
+            const int64_t wait = deadline - loop_.nowMs();
             if (wait > 0) {
                 pollfd pfd{fd, POLLOUT, 0};
-                ::poll(&pfd, 1, static_cast<int>(wait));
+                ::poll(&pfd, 1, static_cast<int>(std::min(wait, SendWaitStepMs)));
+                loop_.blockedWaitStep();
                 continue;
             }
         }

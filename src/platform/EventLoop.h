@@ -96,6 +96,13 @@ class EventLoop {
     // Milliseconds on the loop's clock (monotonic; manual in tests).
     virtual int64_t nowMs() const = 0;
 
+    // Loop thread: a blocking call that must not run other work meanwhile (a
+    // send waiting for room in the socket's buffer) calls this after each short
+    // wait of its own, before it reads nowMs() again. A real clock has moved on
+    // by itself, so by default nothing happens; StandaloneLoop runs its idle
+    // hook, with which a test moves a manual clock.
+    virtual void blockedWaitStep() {}
+
   protected:
     std::shared_ptr<Dispatcher> dispatcher_;
 };

@@ -138,6 +138,11 @@ void StandaloneLoop::processPending(int maxWaitMs) {
     runDueTimers();
 }
 
+void StandaloneLoop::blockedWaitStep() {
+    if (onIdle)
+        onIdle();
+}
+
 void StandaloneLoop::run() {
     quit_ = false;
     while (!quit_)

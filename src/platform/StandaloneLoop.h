@@ -37,8 +37,13 @@ class StandaloneLoop : public EventLoop {
     // Runs posted work and due timers without waiting.
     void drain() { processPending(0); }
 
-    // Called at the start of each processPending(); a test uses it to advance
-    // the manual clock or press a button while a blocking call (Connect) waits.
+    // Runs onIdle; time itself only moves as the clock kind says.
+    void blockedWaitStep() override;
+
+    // Called at the start of each processPending() and at each step of a
+    // blocking wait that runs no other work (Send waiting for room); a test
+    // uses it to advance the manual clock or press a button while a blocking
+    // call (Connect, Send) waits.
     std::function<void()> onIdle;
 
     struct TimerState;

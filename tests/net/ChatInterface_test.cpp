@@ -630,14 +630,40 @@ TEST_F(ChatInterfaceTest, SendToAGonePeerRaisesSendErrorAndTheProcessLives) {
     EXPECT_EQ(log.back(), "disconnect");
 }
 
-// A peer that stops reading must not freeze the window thread: once nothing
-// more goes out for a few seconds the send fails. (Takes about 5 s.)
+// A peer that stops reading must not freeze the window thread: a send that
+// cannot hand all its text to the system within 5 s of the loop's clock fails.
+// The send waits in short steps; the idle hook moves the manual clock at each,
+// so no real seconds pass. A step of 999 ms shows it does not give up early.
 TEST_F(ChatInterfaceTest, SendToAPeerThatStopsReadingFailsInsteadOfHanging) {
+    struct Case {
+        int64_t stepMs;
+        int wantSteps;
+        int64_t wantFailAfterMs;
+    };
+    const Case cases[] = {{1000, 5, 5000}, {999, 6, 5994}, {5000, 1, 5000}};
     Listener server(true, 4096);
-    Remote r = Open(server); // never reads
-    const std::string text(64 << 20, 'x');
-    EXPECT_FALSE(chat->Send(text));
-    EXPECT_EQ(log, std::vector<std::string>{"senderror"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE("the clock moves " + std::to_string(c.stepMs) + " ms per step");
+        Remote r = Open(server); // never reads
+        std::vector<int64_t> errorTimes;
+        chat->OnSendError = [&] {
+            log.push_back("senderror");
+            errorTimes.push_back(loop.nowMs());
+        };
+        int steps = 0;
+        loop.onIdle = [&] {
+            ++steps;
+            loop.advance(c.stepMs);
+        };
+        const int64_t start = loop.nowMs();
+        const std::string text(64 << 20, 'x');
+        EXPECT_FALSE(chat->Send(text));
+        loop.onIdle = nullptr;
+        EXPECT_EQ(log, std::vector<std::string>{"senderror"});
+        EXPECT_EQ(errorTimes, std::vector<int64_t>{start + c.wantFailAfterMs});
+        EXPECT_EQ(steps, c.wantSteps);
+        EXPECT_TRUE(chat->Connected()) << "the socket is left to its owner";
+    }
 }
 
 // --- receiving ----------------------------------------------------------------
