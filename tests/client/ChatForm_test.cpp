@@ -923,7 +923,7 @@ TEST_F(ChatFormTest, ServerAddressWithPort) {
 // ---------------------------------------------------------------------------------------
 // Connecting over loopback: success, cancel, time-out.
 
-// A listening socket on 127.0.0.1 with a free port.
+// A listening socket on 127.0.0.1 on a port the system picked.
 class Listener {
   public:
     Listener() {

@@ -4,6 +4,7 @@
 // owners' edits, and the command line's errors. No display is set.
 #include "headless/HeadlessTestSupport.h"
 #include "support/LineClient.h"
+#include "support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -490,6 +491,9 @@ TEST_F(HeadlessEndToEnd, LogFileAppendsStampedLinesAndAFullDiskDoesNotStopTheBot
 }
 
 TEST_F(HeadlessEndToEnd, CommandLineErrorsHelpAndAnUnreadableChatFile) {
+    // The runs end before they connect; were one to connect, nothing listens.
+    const RefusingPort refusing;
+    const std::string nowhere = refusing.address();
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -500,11 +504,11 @@ TEST_F(HeadlessEndToEnd, CommandLineErrorsHelpAndAnUnreadableChatFile) {
         {{"--headless", "--server", "host:70000"}, 2, "", "bad server \"host:70000\""},
         {{"--headless", "--help"}, 0, "--read-only", ""},
         {{"--headless", "--version"}, 0, "VelmoChat 4.00b", ""},
-        {{"--headless", (dir / "missing.cht"), "--server", "127.0.0.1:1"},
+        {{"--headless", (dir / "missing.cht"), "--server", nowhere},
          1,
          "",
          "cannot load the chat file"},
-        {{"--headless", chatFile, "--server", "127.0.0.1:1", "--log-file", dir / "no/such/b.log"},
+        {{"--headless", chatFile, "--server", nowhere, "--log-file", dir / "no/such/b.log"},
          1,
          "",
          "velmochat: cannot open the log file"},

@@ -1,6 +1,6 @@
 // What the headless bot's tests share: a temporary directory, a bot's chat
 // file written with the program's own writer (these tests are not about the
-// format), a free loopback port and an in-memory output stream.
+// format) and an in-memory output stream.
 #pragma once
 
 #include "bot/ChatDefs.h"
@@ -11,10 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <netinet/in.h>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,23 +91,6 @@ inline bool WriteTextFile(const std::string &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return bool(out);
-}
-
-// A loopback port nobody listens on (it was free a moment ago).
-inline uint16_t ClosedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
 }
 
 // An in-memory FILE whose text the test can read back.

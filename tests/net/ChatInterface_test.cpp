@@ -142,7 +142,8 @@ class Remote {
     int fd_;
 };
 
-// A socket on 127.0.0.1 with a free port. Listening, it is the server; not
+// A socket on 127.0.0.1 on a port the system picked (bound for the object's
+// lifetime, so no one else can take it). Listening, it is the server; not
 // listening, connects to its port are refused.
 class Listener {
   public:

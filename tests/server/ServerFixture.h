@@ -1,5 +1,6 @@
-// Shared pieces of the chat server's tests: a server on a free port per test
-// and users logged on with the chat client's bytes.
+// Shared pieces of the chat server's tests: a server per test on a port the
+// system picked (the server reports it), and users logged on with the chat
+// client's bytes.
 #pragma once
 
 #include "support/LineClient.h"

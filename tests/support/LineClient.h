@@ -399,7 +399,8 @@ class LineClient {
     std::string error_;
 };
 
-// The local chat server as a child process on a free loopback port.
+// The local chat server as a child process on a loopback port it picked
+// itself (--port 0) and reported as the first line of its standard output.
 class ChatServerProcess {
   public:
 #ifdef VELMO_CHAT_SERVER

@@ -10,6 +10,8 @@
 #include "ui/main/ProductIcons.h"
 #include "ui/platform/QtEventLoop.h"
 
+#include "support/RefusingPort.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -399,7 +401,8 @@ class MainWindowTest : public QObject {
         Window t;
         t.ShowAndWait();
         MainWindow &w = t.w;
-        t.form->SetServer("127.0.0.1:1");
+        const test::RefusingPort refusing; // a refused connect is tried until its time-out
+        t.form->SetServer(refusing.address());
         bool dialogUp = false, windowDisabled = false, closeRefused = false;
         QTimer::singleShot(200, [&] {
             dialogUp = w.frmConnect && w.frmConnect->isVisible();
