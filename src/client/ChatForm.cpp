@@ -312,6 +312,8 @@ void TfrmChat::ChatInterfaceConnect() {
 }
 
 void TfrmChat::ChatInterfaceDisconnect() {
+    // Whatever still waits to be sent belonged to this connection.
+    bcChat_.ConnectionClosed();
     view_.SetEnabled(Control::btnLogon, false);
     view_.SetDown(Control::btnConnect, false);
     view_.SetDown(Control::btnAway, false);

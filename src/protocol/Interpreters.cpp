@@ -330,6 +330,11 @@ bool TVantor::TakeFromBudget(const std::string &text) {
     return true;
 }
 
+void TVantor::ConnectionClosed() {
+    sendQueue_.clear();
+    sendReady_ = true;
+}
+
 void TVantor::FloodTimerTick() {
     if (!ChatInterface)
         return;

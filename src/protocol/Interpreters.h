@@ -96,6 +96,13 @@ class TVantor : public tBaseInterpreter {
     const TFloodQuota &FloodQuota() const { return quota_; }
     void SetFloodQuota(const TFloodQuota &quota);
 
+    // The connection has gone: the lines waiting in the queue were meant for it
+    // and are dropped now, and the next connection's first line goes out at
+    // once. (The flood tick drops them too, but only when it comes round
+    // before a reconnect; a quick reconnect would otherwise carry one
+    // session's answers and commands into the next.)
+    void ConnectionClosed();
+
     // Puts the log-on line into the connection's login script and sends it.
     // False without a connection, or when the connection's Login fails.
     bool Logon();

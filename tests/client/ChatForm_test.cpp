@@ -720,6 +720,32 @@ TEST_F(ChatFormTest, LostConnectionDisconnectsAsTheButtonDoes) {
     EXPECT_EQ(conn->disconnects, 1);
 }
 
+TEST_F(ChatFormTest, AQuickReconnectDoesNotSendTheLostConnectionsQueue) {
+    EnterLobby();
+    frm->ChatSettings().SetDoResponse(true);
+    frm->ChatSettings().SetRespondToPhrases(true);
+    frm->BotData().PhraseList = {"ping"};
+    frm->BotData().PhraseResponses = {StrList{"pong <USER>"}, StrList{""}, StrList{""}};
+    loop.advance(3000); // an idle tick: the next line goes out at once
+    const size_t sent0 = conn->sent.size();
+    for (const char *who : {"Ann", "Bob", "Cy"})
+        conn->Receive(std::string("1005 TALK ") + who + " 0010 \"ping\"");
+    ASSERT_EQ(frm->bcChat().QueuedLines(), 2u);
+
+    // The server goes, and the next connection is made before the flood
+    // timer's next tick.
+    conn->Lose();
+    conn->FakeConnect();
+    frm->btnLogonClick();
+    conn->Receive("2010 NAME Me");
+    conn->Receive("1005 TALK Dee 0010 \"ping\"");
+    loop.advance(10000);
+
+    StrList sent(conn->sent.begin() + static_cast<long>(sent0), conn->sent.end());
+    std::erase_if(sent, [](const std::string &t) { return t.find("pong") == std::string::npos; });
+    EXPECT_EQ(Show(sent), Show(StrList{"pong Ann\r", "pong Dee\r"}));
+}
+
 // ---------------------------------------------------------------------------------------
 // Sending and echo.
 

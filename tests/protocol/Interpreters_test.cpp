@@ -379,6 +379,25 @@ TEST_F(FloodFixture, QueuedLinesAreDroppedWhenTheConnectionGoesMidBurst) {
     EXPECT_EQ(v.QueuedLines(), 0u);
 }
 
+TEST_F(FloodFixture, AConnectionBackBeforeTheTickDoesNotGetTheOldConnectionsLines) {
+    AdvanceTo(100);
+    v.SendText("answer 1\r"); // at once
+    v.SendText("answer 2\r");
+    v.SendText("answer 3\r");
+    // Lost at 1000 and back at 1200, before the tick at 1500 could drop the
+    // queue: the owner of the connection says so, and the queue is dropped then.
+    AdvanceTo(1000);
+    conn.connected = false;
+    v.ConnectionClosed();
+    EXPECT_EQ(v.QueuedLines(), 0u);
+    EXPECT_TRUE(v.SendReady());
+    AdvanceTo(1200);
+    conn.connected = true;
+    v.SendText("new session\r"); // the first line of the new connection, at once
+    AdvanceTo(6000);
+    EXPECT_EQ(conn.sent, (std::vector<Sent>{{100, "answer 1\r"}, {1200, "new session\r"}}));
+}
+
 TEST_F(FloodFixture, AFailedSendStillTakesTheLineOffTheQueue) {
     conn.sendResult = false;
     v.SendText("a\r");
