@@ -11,7 +11,7 @@ BUILD_BENCH := build-bench
 
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
 
-.PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz fuzz-run clean
+.PHONY: all deps build test run package test-package test-fast test-asan test-tsan check-layering format format-check bench fuzz fuzz-run soak clean
 
 all: build
 
@@ -91,6 +91,15 @@ fuzz-run: fuzz
 	    $(BUILD_FUZZ)/corpus/$$n fuzz/corpus/$$n 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==ERROR)|SUMMARY'; \
 	  [ $${PIPESTATUS[0]} -eq 0 ] || exit 1; \
 	done
+
+# The soak run (tests/soak/soak.cpp): the headless bot against the local chat
+# server with its flood quota and 20 scripted users for MINUTES minutes, the
+# server killed and started again every 30 s; it prints its figures and checks.
+# test-fast runs a 60-second one (the ctest test soak_short).
+MINUTES ?= 10
+soak: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target soak
+	$(BUILD)/soak --seconds $$(( $(MINUTES) * 60 ))
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_BENCH)
