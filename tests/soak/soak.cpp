@@ -5,7 +5,8 @@
 // holds.
 //
 //   soak [--seconds N] [--restart-every N] [--clients N] [--seed N]
-//        [--rss-baseline N] [--phrase-gap MS] [--keep DIR] [--server PATH] [--program PATH]
+//        [--rss-baseline N] [--phrase-gap MS] [--keep DIR] [--server PATH]
+//        [--program PATH]
 //
 // How "every phrase received was answered exactly once" is decided: the
 // bot's own output shows every channel line it received ("<Chatter07>
@@ -15,7 +16,8 @@
 // while the bot is in the channel and none of its phrases waits for an
 // answer, so every answer belongs to exactly one phrase. No phrase and no
 // owner command is said in the last seconds before a kill (and before the
-// end), so none can be in flight when the server dies.
+// end), and the kill waits until what was asked has been answered, so no
+// answer is in flight when the server dies.
 #include "SoakClient.h"
 #include "SoakProcess.h"
 
@@ -48,6 +50,8 @@ constexpr int kFirstBackoffMs = 1000;
 // to its return before its first answer.
 constexpr int kBackAllowanceMs = 10000;
 constexpr int kAnswerAllowanceMs = 15000;
+// How long a kill (or the end) waits for the answers still outstanding.
+constexpr int kSettleCapMs = 30000;
 
 struct Options {
     int seconds = 600;
@@ -170,7 +174,7 @@ class Soak {
         start_ = Clock::now();
         endAt_ = start_ + std::chrono::seconds(opt_.seconds);
         nextKill_ = start_ + std::chrono::seconds(opt_.restartEvery);
-        quietMs_ = std::clamp(opt_.restartEvery * 400, 3000, 10000);
+        quietMs_ = std::clamp(opt_.restartEvery * 200, 2000, 5000);
         if (!bot_.start({opt_.program, "--headless", chatFile_, "--server",
                          "127.0.0.1:" + std::to_string(port_)},
                         dir_ + "/bot.err", dir_))
@@ -291,13 +295,17 @@ class Soak {
         Clock::time_point nextSample = start_;
         for (;;) {
             const auto now = Clock::now();
-            if (now >= endAt_)
+            // A kill, and the end, wait until what was asked has been answered
+            // (at most kSettleCapMs): the bot's pacing may hold an answer back
+            // for several seconds, longer on a busy machine.
+            if (now >= endAt_ && settledOrLate(endAt_, now))
                 break;
             if (!botAlive_) {
                 log("the bot ended before the run did");
                 break;
             }
-            if (now >= nextKill_ && nextKill_ < endAt_ - std::chrono::seconds(2)) {
+            if (now >= nextKill_ && nextKill_ < endAt_ - std::chrono::seconds(2) &&
+                settledOrLate(nextKill_, now)) {
                 restartServer();
                 nextKill_ += std::chrono::seconds(opt_.restartEvery);
                 continue;
@@ -351,6 +359,20 @@ class Soak {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until)
             pollOnce(std::max(1, msBetween(Clock::now(), until)));
+    }
+
+    // True when no phrase and no owner command waits for its answer, or when
+    // they have waited kSettleCapMs past `due`.
+    bool settledOrLate(Clock::time_point due, Clock::time_point now) {
+        const bool settled =
+            !addWaiting_ && std::none_of(users_.begin(), users_.end(),
+                                         [](const User &u) { return u.waiting.has_value(); });
+        if (settled)
+            return true;
+        if (now < due + std::chrono::milliseconds(kSettleCapMs))
+            return false;
+        log("going on with answers outstanding after %d s", kSettleCapMs / 1000);
+        return true;
     }
 
     bool quiet(Clock::time_point now) const {
@@ -876,7 +898,7 @@ class Soak {
     bool botAlive_ = true;
     bool serverFailed_ = false;
     Clock::time_point start_, endAt_, nextKill_, nextPhrase_, nextAdd_;
-    int quietMs_ = 10000;
+    int quietMs_ = 5000;
     std::vector<User> users_;
     std::map<std::string, User *> byName_;
     bool botHere_ = false; // as the owner sees the channel
@@ -893,14 +915,20 @@ class Soak {
 };
 
 void usage(std::FILE *to) {
-    std::fprintf(to,
-                 "usage: soak [--seconds N] [--restart-every N] [--clients N] [--seed N]\n"
-                 "            [--rss-baseline N] [--keep DIR] [--server PATH] [--program PATH]\n"
-                 "Runs the headless bot against the local chat server (with --quota) and\n"
-                 "scripted users for N seconds (default 600), killing and restarting the\n"
-                 "server every --restart-every seconds (default 30), and checks the run.\n"
-                 "--rss-baseline: the second whose resident memory the end is held to (60).\n"
-                 "--keep DIR: write the run's files (chat file, the bot's output) to DIR.\n");
+    std::fprintf(to, "usage: soak [--seconds N] [--restart-every N] [--clients N] [--seed N]\n"
+                     "            [--rss-baseline N] [--phrase-gap MS] [--keep DIR]\n"
+                     "            [--server PATH] [--program PATH]\n"
+                     "Runs the headless bot against the local chat server (with --quota) and\n"
+                     "scripted users (20) for N seconds (default 600), killing and restarting\n"
+                     "the server every --restart-every seconds (default 30), and checks the run.\n"
+                     "--rss-baseline N: the second whose resident memory the end is held to\n"
+                     "  (60, or a third of a shorter run).\n"
+                     "--phrase-gap MS: the least time between two phrases of anybody (3000; twice\n"
+                     "  that after one with the long answer).\n"
+                     "--keep DIR: write the run's files (chat file, the bot's output) to DIR and\n"
+                     "  keep them; without it they go to a temporary folder, kept on a failure.\n"
+                     "Exit status: 0 when every check holds, 1 when one fails, 2 when the run\n"
+                     "could not be set up.\n");
 }
 
 } // namespace
