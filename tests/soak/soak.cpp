@@ -307,7 +307,10 @@ class Soak {
             if (now >= nextKill_ && nextKill_ < endAt_ - std::chrono::seconds(2) &&
                 settledOrLate(nextKill_, now)) {
                 restartServer();
-                nextKill_ += std::chrono::seconds(opt_.restartEvery);
+                // On schedule; but a kill that waited long for answers is
+                // followed by at least half a period of traffic.
+                const auto period = std::chrono::seconds(opt_.restartEvery);
+                nextKill_ = std::max(nextKill_ + period, Clock::now() + period / 2);
                 continue;
             }
             if (now >= nextSample) {
@@ -622,8 +625,10 @@ class Soak {
         u.waiting.reset();
         ++u.answered[*kind];
         latencies_.push_back(msBetween(u.waitingSince, Clock::now()));
-        if (u.boss && !restarts_.empty() && restarts_.back().probeSent &&
-            !restarts_.back().answeredAt)
+        // The first answer since the bot came back (the owner's probe, or any
+        // user's phrase said after the return).
+        if (!restarts_.empty() && restarts_.back().backAt && !restarts_.back().answeredAt &&
+            u.waitingSince >= *restarts_.back().backAt)
             restarts_.back().answeredAt = Clock::now();
     }
 
@@ -721,7 +726,7 @@ class Soak {
                     (r.backAt ? "back after " + std::to_string(msBetween(r.killedAt, *r.backAt)) +
                                     " ms (allowed " + std::to_string(allowed) + ")"
                               : std::string("never back")) +
-                    (r.answeredAt ? "" : ", no answer to the probe") + ";";
+                    (r.answeredAt ? "" : ", no answer since") + ";";
             }
         }
         checks.push_back({"the bot was back and answering after every restart, within its back-off",
