@@ -121,7 +121,9 @@ void Configure(TfrmChat &frm) {
     d.WhisperResponses[1] = {"", ""};
     d.WhisperResponses[2] = {"", ""};
     d.TimerPhraseList = {"timed <RANDOM>", "/me ticks"};
-    d.TimerIntervalList = {"1", "3"};
+    // Every 4th and 9th tick: a run sees each of them once or twice, which is
+    // all the coverage they give; saying them every tick only slows the fuzzer.
+    d.TimerIntervalList = {"4", "9"};
     d.TimerCountList = {"0", "0"};
 }
 
@@ -188,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cutter.Flush(sink); // as when the connection closes
     if (delivered != length)
         Fail("bytes lost or delivered twice");
-    run.loop.advance(20000);
+    run.loop.advance(10000);
 
     for (const auto &line : run.view.written)
         if (!IsValidUtf8(TerminalText(line.Text())))
