@@ -78,17 +78,19 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_GUI=OFF -DVELMO_TESTS=OFF -DVELMO_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
-# Runs every fuzz target for SECONDS seconds, one after the other. Each starts
-# from its seeds in fuzz/corpus/NAME (real server lines and files) and keeps
-# what it finds in $(BUILD_FUZZ)/corpus/NAME, so the tree stays clean.
+# Runs every fuzz target for SECONDS seconds, one after the other, on the
+# corpus kept in fuzz/corpus/NAME (real server lines and files to start with):
+# what a run finds that reaches new code is added there, so the next run
+# starts from it; commit what is worth keeping. A finding stops the run and
+# leaves its input as crash-*, leak-* or timeout-* in the current directory.
 SECONDS ?= 60
 fuzz-run: fuzz
 	@for t in $(BUILD_FUZZ)/fuzz_*; do \
 	  [ -f "$$t" ] && [ -x "$$t" ] || continue; \
-	  n=$${t##*/fuzz_}; mkdir -p $(BUILD_FUZZ)/corpus/$$n fuzz/corpus/$$n; \
+	  n=$${t##*/fuzz_}; mkdir -p fuzz/corpus/$$n; \
 	  echo "== $$n ($(SECONDS) s)"; \
 	  "$$t" -max_total_time=$(SECONDS) -max_len=20000 -rss_limit_mb=2048 -print_final_stats=1 \
-	    $(BUILD_FUZZ)/corpus/$$n fuzz/corpus/$$n 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==ERROR)|SUMMARY'; \
+	    fuzz/corpus/$$n 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==ERROR)|SUMMARY'; \
 	  [ $${PIPESTATUS[0]} -eq 0 ] || exit 1; \
 	done
 
