@@ -120,13 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
 
     // 3. LoadChatFiles on files made of the input: the chat file is the input
-    // itself, each list file a different slice of it.
+    // itself, each list file its own slice of it (the slices do not overlap,
+    // so a run reads each input byte once as list text, not several times).
     const std::string &dir = WorkDir();
     const std::string chat = dir + "/F.cht";
     WriteFile(chat, data, size);
-    for (size_t k = 0; k < std::size(kListNames); ++k) {
-        const size_t from = size == 0 ? 0 : (size * k / std::size(kListNames));
-        WriteFile(dir + "/F" + kListNames[k], data + from, size - from);
+    constexpr size_t kLists = std::size(kListNames);
+    for (size_t k = 0; k < kLists; ++k) {
+        const size_t from = size * k / kLists;
+        const size_t to = size * (k + 1) / kLists;
+        WriteFile(dir + "/F" + kListNames[k], data + from, to - from);
     }
     TBotData d;
     d.AccountNumberList = {"kept"};

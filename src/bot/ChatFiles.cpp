@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <new>
 
@@ -126,10 +127,21 @@ std::vector<std::string> SplitListText(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     const size_t n = text.size();
+    // The next CR and the next LF, found with memchr (a list file is mostly
+    // text between line ends; a byte-by-byte loop is many times slower).
+    const char *const base = text.data();
+    auto next = [&](char c, size_t from) {
+        const void *p = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+        return p ? size_t(static_cast<const char *>(p) - base) : n;
+    };
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
     while (start < n) {
-        size_t i = start;
-        while (i < n && text[i] != '\r' && text[i] != '\n')
-            ++i;
+        if (nextCr < start)
+            nextCr = next('\r', start);
+        if (nextLf < start)
+            nextLf = next('\n', start);
+        size_t i = std::min(nextCr, nextLf);
         lines.emplace_back(text.substr(start, i - start));
         if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
             i += 2;

@@ -149,6 +149,9 @@ TEST(ListText, LineEndingsTable) {
         {"a\r\n\r\n", {"a", ""}},
         {"\r\r\n", {"", ""}},
         {"\n\r", {"", ""}},
+        // Runs of one kind of line end before the other kind.
+        {"a\nb\n\nc\r\nd\re", {"a", "b", "", "c", "d", "e"}},
+        {"a\rb\r\rc\r\nd\ne\r", {"a", "b", "", "c", "d", "e"}},
         {std::string("x\0y\r\n\0", 6), {std::string("x\0y", 3), std::string("\0", 1)}},
     };
     for (const Case &c : cases) {
