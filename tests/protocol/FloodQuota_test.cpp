@@ -163,7 +163,7 @@ TEST_F(QuotaFixture, ALineHeldBackAtOnceStillTakesTheFlag) {
     EXPECT_EQ(Times(), (std::vector<int64_t>{0, 6000, 7500}));
 }
 
-TEST_F(QuotaFixture, NoUnitsLeavesTheDesignsPacing) {
+TEST_F(QuotaFixture, NoUnitsLeavesThePlainPacing) {
     v.SetFloodQuota({0, 5500, 40});
     for (int i = 0; i < 4; ++i)
         v.SendText(std::string(90, 'r') + "\r");

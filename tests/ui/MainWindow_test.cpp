@@ -90,7 +90,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void theWindowIsLaidOutAsDesigned() {
+    void theWindowIsLaidOutWithItsControls() {
         Window t;
         MainWindow &w = t.w;
         QCOMPARE(w.objectName(), QStringLiteral("frmChat"));
@@ -152,7 +152,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.btnLogon->toolTip(), QStringLiteral("Log On"));
     }
 
-    void thePanesHaveTheirDesignSizes() {
+    void thePanesHaveTheirDefaultSizes() {
         // Without a settings file the panes keep the window's own sizes.
         QtEventLoop loop;
         MainWindow w;
@@ -167,7 +167,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.pnlWhisper->height(), 141);
     }
 
-    void theMainMenuMatchesTheDesign() {
+    void theMainMenuHoldsItsItemsInOrder() {
         Window t;
         const QList<QMenu *> menus =
             t.w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
@@ -222,7 +222,7 @@ class MainWindowTest : public QObject {
             QVERIFY2(t.w.Action(QString::fromLatin1(name)), name);
     }
 
-    void thePopupMenusMatchTheDesign() {
+    void thePopupMenusHoldTheirItemsInOrder() {
         Window t;
         QCOMPARE(
             Items(t.w.mnuUser),
