@@ -240,6 +240,14 @@ check_package() {
     fail "lintian reports errors (above)"
   fi
   ok "lintian: no errors"
+
+  # The programs are built hardened: lintian's informational hardening tags
+  # (no fortified functions, no bind-now, no relro) must not appear.
+  lintian -I --tag-display-limit 0 "$deb" >"$tmp/lintian-info" 2>&1 || true
+  if grep -E '^[EWI]: .*hardening-' "$tmp/lintian-info" | sed 's/^/  lintian: /' | grep .; then
+    fail "the packaged programs are not hardened (above)"
+  fi
+  ok "lintian: the programs are hardened"
 }
 
 case "$step" in
