@@ -201,6 +201,12 @@ void Persistence::NewChatFile() {
 
     TBotData &data = host_.BotData();
     ResetToDefaults(data.ChatSettings, host_.DefaultFont());
+    // The window shows the new configuration as it shows a loaded one: hints
+    // on, the tool strip out, the default colours.
+    ChatFilesHost &files = host_.FilesHost();
+    files.ApplyShowHints(data.ChatSettings.ShowHints());
+    files.ShowToolBar(data.ChatSettings.ShowToolBar());
+    files.ApplyColors(data.ChatSettings);
     data.CustomUserList.clear();
     for (auto &list : data.PhraseResponses)
         list.clear();

@@ -240,6 +240,29 @@ TEST_F(ChatFormFilesTest, NewResetsTheLogonDataAndKeepsTheCurrentFile) {
     EXPECT_TRUE(check.BotData().OwnerList.empty());
 }
 
+TEST_F(ChatFormFilesTest, NewShowsTheDefaultsItSets) {
+    // A configuration with the tool strip minimised, hints off and a red screen.
+    Start();
+    TChatSettings &s = frm->BotData().ChatSettings;
+    s.SetShowHints(false);
+    view.SetShowHints(false);
+    frm->ShowToolStrip(false);
+    s.SetChatBackground(0x0000FF);
+    s.SetEntryColor(0x00FF00);
+    frm->ApplyColors();
+    ASSERT_EQ(view.toolBarShown, std::optional<bool>(false));
+    ASSERT_EQ(view.colors.ChatBackground, 0x0000FF);
+
+    view.yesNoCancelAnswers = {TAnswer::No};
+    frm->New1Click();
+    EXPECT_TRUE(s.ShowToolBar());
+    EXPECT_EQ(view.toolBarShown, std::optional<bool>(true)) << "the strip the settings now hold";
+    EXPECT_TRUE(view.showHints);
+    EXPECT_EQ(view.colors.ChatBackground, s.ChatBackground());
+    EXPECT_EQ(view.colors.EntryColor, s.EntryColor());
+    EXPECT_NE(view.colors.ChatBackground, 0x0000FF);
+}
+
 TEST_F(ChatFormFilesTest, OpenTextFileLoadsWithoutPlaying) {
     Start();
     const std::string text = Path("lines.txt");
