@@ -234,17 +234,16 @@ check_package() {
   [ "$shown" = "VelmoChat $version" ] || fail "the package is $version, the program says '$shown'"
   ok "the package's version is the program's: $shown"
 
-  lintian --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 || true
-  grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  lintian: /' || true
+  # One lintian run, informational tags included: errors fail the check, and
+  # so do the hardening tags (no fortified functions, no bind-now, no relro),
+  # since the programs are built hardened.
+  lintian -I --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 || true
+  grep -v -e 'running with root privileges' -e '^I: ' "$tmp/lintian" | sed 's/^/  lintian: /' || true
   if grep -q '^E: ' "$tmp/lintian"; then
     fail "lintian reports errors (above)"
   fi
   ok "lintian: no errors"
-
-  # The programs are built hardened: lintian's informational hardening tags
-  # (no fortified functions, no bind-now, no relro) must not appear.
-  lintian -I --tag-display-limit 0 "$deb" >"$tmp/lintian-info" 2>&1 || true
-  if grep -E '^[EWI]: .*hardening-' "$tmp/lintian-info" | sed 's/^/  lintian: /' | grep .; then
+  if grep -E '^[EWI]: .*hardening-' "$tmp/lintian" | sed 's/^/  lintian: /' | grep .; then
     fail "the packaged programs are not hardened (above)"
   fi
   ok "lintian: the programs are hardened"
