@@ -201,8 +201,7 @@ void Persistence::NewChatFile() {
 
     TBotData &data = host_.BotData();
     ResetToDefaults(data.ChatSettings, host_.DefaultFont());
-    // The window shows the new configuration as it shows a loaded one: hints
-    // on, the tool strip out, the default colours.
+    // The window shows the new configuration as it shows a loaded one.
     ChatFilesHost &files = host_.FilesHost();
     files.ApplyShowHints(data.ChatSettings.ShowHints());
     files.ShowToolBar(data.ChatSettings.ShowToolBar());
